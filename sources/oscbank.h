@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+// Pitch index: 1/128 semitone above MIDI note 0 (8.176 Hz); index 128 * m is MIDI note m.
+constexpr int kStepsPerSemitone = 128;
+constexpr int kMaxPitchIndex = 17280;  // note 135, the highest pitch the engine produces
+constexpr int kPitchIndexCount = kMaxPitchIndex + 1;
+
+// Below one sample per second a rate is meaningless and its tables would overflow: such a rate,
+// like one that is not a finite number, gets the silent tables of rate 0.
+constexpr double kLowestTableRate = 1.0;
+
+// Frequency in Hz of a pitch index, interpolated linearly between semitones; indices beyond
+// +-17279 give the frequency of the last table entry.
+double convert2Hz(int index) noexcept;
+
+// Immutable tables for one sample rate, built on first request and kept for the life of the
+// process: every instance at that rate shares them, and an instance moving to another rate never
+// disturbs one still playing at the old rate. Locks a mutex: call from the reset hook, never
+// while rendering.
+template <class Table>
+const Table& sharedRateTable(double sampleRate) {
+    static std::mutex mutex;
+    static std::map<double, std::unique_ptr<const Table>> tables;
+    if (!(sampleRate >= kLowestTableRate) || !std::isfinite(sampleRate)) sampleRate = 0.0;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<const Table>& table = tables[sampleRate];
+    if (!table) table = std::make_unique<const Table>(sampleRate);
+    return *table;
+}
+
+// Divide-down oscillator bank: twelve master phase accumulators, one per pitch class, tuned to
+// the lowest octave (MIDI notes 21..32). Every key reads the accumulator of its pitch class and
+// takes its octave by shifting the phase left, so all keys of a pitch class are phase-locked.
+class OscBank {
+public:
+    static constexpr int kAccumulators = 12;
+    static constexpr int kFootages = 4;
+    static constexpr int kWaveSets = 22;
+    static constexpr int kWaveLength = 4096;
+    static constexpr int kMidiNotes = 128;
+    static constexpr int kTableNotes = 136;
+    static constexpr int kPhaseBits = 28;
+    static constexpr std::uint32_t kPhaseMask = (1u << kPhaseBits) - 1;
+    static constexpr int kLowestBankNote = 21;  // A0, the note of accumulator 0
+
+    // The four octave footages of one key: footage j sounds the key raised by j octaves.
+    struct Footages {
+        double value[kFootages];
+    };
+
+    // Where each footage of one key reads: the accumulator of its pitch class, and per footage
+    // the wave-set row and the left shift to its octave. A footage out of range reads a row of
+    // zeros, so reading needs no branch. Taps depend only on the key and the sample rate, so the
+    // taps of one bank serve every bank at that rate until the rate changes.
+    struct Taps {
+        int accumulator;
+        const double* row[kFootages];
+        int shift[kFootages];
+    };
+
+    // Phase increments and wave-set choice for one sample rate.
+    struct PitchTables {
+        explicit PitchTables(double sampleRate);
+        double sampleRate;
+        std::int32_t freq2PhInc[kPitchIndexCount];
+        int midiNote2WaveSet[kMidiNotes];
+    };
+
+    static const double MIDI2Hz[kTableNotes];
+    static const double AntiMIDI2Hz[kTableNotes];
+    static const std::array<int, kMidiNotes> midiNote2Key;
+    static const std::array<int, kMidiNotes> midiNote2Octave;
+
+    // Number of harmonics summed into wave set k (2048 for set 0 down to 1 for set 21).
+    static int harmonicCount(int waveSet) noexcept;
+    // One period of wave set k; built by the first setSampleRate in the process.
+    static const double* waveSet(int waveSet) noexcept { return rect[waveSet]; }
+
+    OscBank();
+
+    // Builds the wave sets once per process, takes the pitch tables of this rate and restarts all
+    // accumulators from phase 0 with zero increments. Not for the audio thread.
+    void setSampleRate(double sampleRate);
+    void setMasterTune(double x) noexcept;
+    void setTuning(double x) noexcept;
+    // Pitch offset (bend plus vibrato) in semitones; once per control tick.
+    void update(double semitones) noexcept;
+
+    Taps tapsFor(int key) const noexcept;
+    Footages read(const Taps& taps) const noexcept;
+    Footages process(int key) const noexcept { return read(tapsFor(key)); }
+    void advance() noexcept;
+
+    const PitchTables& pitchTables() const noexcept { return *tables; }
+    std::int32_t increment(int accumulator) const noexcept { return increments[accumulator]; }
+
+private:
+    static double rect[kWaveSets][kWaveLength];
+    static const double silentRow[kWaveLength];
+
+    static void buildWaveSets();
+    void computeIncrements() noexcept;
+
+    const PitchTables* tables;
+    std::int32_t phases[kAccumulators] = {};
+    std::int32_t increments[kAccumulators] = {};
+    bool changed = true;
+    int masterTune = 0;
+    int tuning = 0;
+    int pitchOffset = 0;
+    double lastPitch = 0.0;
+};
+
+inline OscBank::Taps OscBank::tapsFor(int key) const noexcept {
+    Taps taps{0, {silentRow, silentRow, silentRow, silentRow}, {0, 0, 0, 0}};
+    if (key < 0 || key >= kMidiNotes) return taps;
+    taps.accumulator = midiNote2Key[key];
+    for (int j = 0; j < kFootages; ++j) {
+        const int note = key + 12 * j;
+        if (note < kLowestBankNote || note >= kMidiNotes) continue;
+        taps.row[j] = rect[tables->midiNote2WaveSet[note]];
+        taps.shift[j] = midiNote2Octave[note];
+    }
+    return taps;
+}
+
+// The octave shift wraps in 32 bits on purpose: only the fraction of the cycle matters, and its
+// top 12 bits index the table.
+inline OscBank::Footages OscBank::read(const Taps& taps) const noexcept {
+    const std::uint32_t phase = static_cast<std::uint32_t>(phases[taps.accumulator]);
+    Footages out;
+    for (int j = 0; j < kFootages; ++j)
+        out.value[j] = taps.row[j][((phase << taps.shift[j]) >> 16) & (kWaveLength - 1)];
+    return out;
+}
+
+inline void OscBank::advance() noexcept {
+    for (int k = 0; k < kAccumulators; ++k)
+        phases[k] = static_cast<std::int32_t>(
+            (static_cast<std::uint32_t>(phases[k]) + static_cast<std::uint32_t>(increments[k])) &
+            kPhaseMask);
+}
