@@ -5,7 +5,8 @@ namespace Vst {
 
 namespace {
 
-// Takes over the reference the new bus was created with and hands the list's copy back.
+// The list takes over the reference the new bus was born with; the caller keeps a plain pointer
+// for further set-up while the bus lives in the list.
 template <class BusKind>
 BusKind* appendBus (BusList& list, BusKind* bus)
 {
