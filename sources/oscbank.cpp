@@ -29,8 +29,7 @@ constexpr int kLowestBankIndex = OscBank::kLowestBankNote * kStepsPerSemitone;
 
 std::array<int, OscBank::kMidiNotes> makePitchClassTable() {
     std::array<int, OscBank::kMidiNotes> table{};
-    for (int m = 0; m < OscBank::kMidiNotes; ++m)
-        table[m] = ((m - OscBank::kLowestBankNote) % 12 + 12) % 12;
+    for (int m = 0; m < OscBank::kMidiNotes; ++m) table[m] = ((m - OscBank::kLowestBankNote) % 12 + 12) % 12;
     return table;
 }
 
@@ -68,8 +67,8 @@ int tuneSteps(double x) noexcept {
 
 int pitchSteps(double semitones) noexcept {
     if (std::isnan(semitones)) return 0;
-    return static_cast<int>(std::lround(
-        std::clamp(semitones * kStepsPerSemitone, -kPitchOffsetLimit, kPitchOffsetLimit)));
+    return static_cast<int>(
+        std::lround(std::clamp(semitones * kStepsPerSemitone, -kPitchOffsetLimit, kPitchOffsetLimit)));
 }
 
 // One band-limited square wave: a tapered sawtooth minus itself shifted by half a period, which
@@ -82,8 +81,7 @@ void fillWaveSet(double* wave, int harmonics) {
 
     std::vector<double> saw(OscBank::kWaveLength, 0.0);
     for (int j = 0; j < OscBank::kWaveLength; ++j)
-        for (int i = 1; i <= harmonics; ++i)
-            saw[j] += amplitude[i] * std::sin(j * i * 2 * kPi / OscBank::kWaveLength);
+        for (int i = 1; i <= harmonics; ++i) saw[j] += amplitude[i] * std::sin(j * i * 2 * kPi / OscBank::kWaveLength);
 
     for (int j = 0; j < OscBank::kWaveLength; ++j)
         wave[j] = (saw[j] - saw[(j + kHalfWave) % OscBank::kWaveLength]) * 0.5;
@@ -91,6 +89,7 @@ void fillWaveSet(double* wave, int harmonics) {
 
 }  // namespace
 
+// clang-format off
 // Equal-tempered frequencies of MIDI notes 0..135 (A4 = 440 Hz), rounded to 3 decimals (notes
 // 124..127 to 2).
 const double OscBank::MIDI2Hz[kTableNotes] = {
@@ -140,6 +139,8 @@ const double OscBank::AntiMIDI2Hz[kTableNotes] = {
     0.0039921875, 0.0037681232, 0.0035566347, 0.0033570162
 };
 
+// clang-format on
+
 const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Key = makePitchClassTable();
 const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Octave = makeOctaveTable();
 
@@ -171,8 +172,7 @@ void OscBank::buildWaveSets() {
 // Increments beyond one cycle per sample (rates below the top note's frequency) are reduced to
 // one cycle: the masked phase runs exactly as with the whole increment. The wave set is chosen
 // from the whole increment.
-OscBank::PitchTables::PitchTables(double rate)
-    : sampleRate(rate), freq2PhInc{}, midiNote2WaveSet{} {
+OscBank::PitchTables::PitchTables(double rate) : sampleRate(rate), freq2PhInc{}, midiNote2WaveSet{} {
     if (!(rate > 0.0)) return;
     for (int i = 0; i < kPitchIndexCount; ++i)
         freq2PhInc[i] = static_cast<std::int32_t>(std::fmod(wholeIncrement(i, rate), kPhaseCycle));

@@ -144,6 +144,5 @@ inline OscBank::Footages OscBank::read(const Taps& taps) const noexcept {
 inline void OscBank::advance() noexcept {
     for (int k = 0; k < kAccumulators; ++k)
         phases[k] = static_cast<std::int32_t>(
-            (static_cast<std::uint32_t>(phases[k]) + static_cast<std::uint32_t>(increments[k])) &
-            kPhaseMask);
+            (static_cast<std::uint32_t>(phases[k]) + static_cast<std::uint32_t>(increments[k])) & kPhaseMask);
 }

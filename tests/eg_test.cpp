@@ -48,11 +48,11 @@ TEST(EG, StagesTakeTheDurationsOfTheirKnobs) {
         double knob;
         double seconds;
     } const kCases[] = {
-        {"attack", 0.1, segmentSeconds(0.1)},   {"attack", 0.5, segmentSeconds(0.5)},
+        {"attack", 0.1, segmentSeconds(0.1)},       {"attack", 0.5, segmentSeconds(0.5)},
         {"attack", 0.0, 1.0 / std::pow(10.0, 2.3)},  // 5.0 ms
-        {"release", 0.0, segmentSeconds(0.0)},  // 4.9 ms
-        {"release", 1.0, segmentSeconds(1.0)},  // 19.5 s
-        {"fall", 0.1, segmentSeconds(0.1)},     // 16.5 ms through zero at the decay rate
+        {"release", 0.0, segmentSeconds(0.0)},       // 4.9 ms
+        {"release", 1.0, segmentSeconds(1.0)},       // 19.5 s
+        {"fall", 0.1, segmentSeconds(0.1)},          // 16.5 ms through zero at the decay rate
     };
     for (const Case& c : kCases) {
         const std::string stage = c.stage;

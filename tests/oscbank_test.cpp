@@ -43,9 +43,15 @@ TEST(Convert2Hz, InterpolatesBetweenSemitonesAndClampsBeyondTheRange) {
         int index;
         double hz;
     } const kCases[] = {
-        {0, 8.176},           {64, 8.419},          {8832, 440.0},       {2688, 27.5},
-        {17279, 19912.127 - (19912.127 - 18794.545) / 128}, {17280, 19912.127},
-        {1000000, 19912.127}, {-128, 7.7171163805}, {-17280, 0.0033570162},
+        {0, 8.176},
+        {64, 8.419},
+        {8832, 440.0},
+        {2688, 27.5},
+        {17279, 19912.127 - (19912.127 - 18794.545) / 128},
+        {17280, 19912.127},
+        {1000000, 19912.127},
+        {-128, 7.7171163805},
+        {-17280, 0.0033570162},
         {-1000000, 0.0033570162},
     };
     for (const Case& c : kCases) EXPECT_NEAR(convert2Hz(c.index), c.hz, 1e-9) << c.index;
@@ -65,8 +71,8 @@ TEST(OscBankTables, NoteTablesHoldRoundedFrequenciesAndOctaves) {
     }
     struct Case {
         int note, key, octave;
-    } const kCases[] = {{0, 3, -2}, {8, 11, -2}, {9, 0, -1}, {20, 11, -1}, {21, 0, 0},
-                        {32, 11, 0}, {33, 0, 1}, {69, 0, 4}, {117, 0, 8}, {127, 10, 8}};
+    } const kCases[] = {{0, 3, -2},  {8, 11, -2}, {9, 0, -1}, {20, 11, -1}, {21, 0, 0},
+                        {32, 11, 0}, {33, 0, 1},  {69, 0, 4}, {117, 0, 8},  {127, 10, 8}};
     for (const Case& c : kCases) {
         EXPECT_EQ(OscBank::midiNote2Key[c.note], c.key) << c.note;
         EXPECT_EQ(OscBank::midiNote2Octave[c.note], c.octave) << c.note;
@@ -130,12 +136,10 @@ TEST(OscBank, FootagesOutsideTheKeyboardAreSilent) {
         int key;
         bool sounds[4];
     } const kCases[] = {
-        {0, {false, false, true, true}},  {8, {false, false, true, true}},
-        {9, {false, true, true, true}},   {21, {true, true, true, true}},
-        {91, {true, true, true, true}},   {92, {true, true, true, false}},
-        {104, {true, true, false, false}}, {116, {true, false, false, false}},
-        {127, {true, false, false, false}}, {128, {false, false, false, false}},
-        {140, {false, false, false, false}}, {-1, {false, false, false, false}},
+        {0, {false, false, true, true}},     {8, {false, false, true, true}},     {9, {false, true, true, true}},
+        {21, {true, true, true, true}},      {91, {true, true, true, true}},      {92, {true, true, true, false}},
+        {104, {true, true, false, false}},   {116, {true, false, false, false}},  {127, {true, false, false, false}},
+        {128, {false, false, false, false}}, {140, {false, false, false, false}}, {-1, {false, false, false, false}},
     };
     for (const Case& c : kCases) {
         bool heard[4] = {};
@@ -167,7 +171,7 @@ TEST(OscBank, UpdateRecomputesOnlyWhenPitchOrTuningChanged) {
     EXPECT_EQ(bank.increment(0), tables.freq2PhInc[2688 + 128]);
     bank.update(1.0);
     EXPECT_EQ(bank.increment(0), tables.freq2PhInc[2688 + 128]);
-    bank.setTuning(-1.0);  // -64 steps
+    bank.setTuning(-1.0);     // -64 steps
     bank.setMasterTune(0.5);  // +32 steps
     bank.update(1.0);
     EXPECT_EQ(bank.increment(0), tables.freq2PhInc[2688 + 128 - 32]);
@@ -190,8 +194,7 @@ TEST(OscBank, PitchOffsetsSaturateAtTheEndsOfTheRange) {
     bank.update(-40.0);  // accumulators 0..11 would sit at notes -19..-8
     for (int k = 0; k < OscBank::kAccumulators; ++k) EXPECT_EQ(bank.increment(k), tables.freq2PhInc[0]);
     bank.update(1e12);
-    for (int k = 0; k < OscBank::kAccumulators; ++k)
-        EXPECT_EQ(bank.increment(k), tables.freq2PhInc[kMaxPitchIndex]);
+    for (int k = 0; k < OscBank::kAccumulators; ++k) EXPECT_EQ(bank.increment(k), tables.freq2PhInc[kMaxPitchIndex]);
     bank.update(std::nan(""));
     EXPECT_EQ(bank.increment(0), tables.freq2PhInc[2688]);
 }

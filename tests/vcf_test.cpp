@@ -48,11 +48,12 @@ TEST(VCF, CutoffIndexIsClampedToTheTable) {
         int index;
         double G;
     } const kCases[] = {
-        {-5, 0.0005821023300486941},     {0, 0.0005821023300486941},
-        {17280, 0.8669371424712107},     {123456, 0.8669371424712107},
+        {-5, 0.0005821023300486941},
+        {0, 0.0005821023300486941},
+        {17280, 0.8669371424712107},
+        {123456, 0.8669371424712107},
     };
-    for (const Case& c : kCases)
-        EXPECT_NEAR(filterAt(kRate, 0.3, c.index).coefficients().G, c.G, 1e-14) << c.index;
+    for (const Case& c : kCases) EXPECT_NEAR(filterAt(kRate, 0.3, c.index).coefficients().G, c.G, 1e-14) << c.index;
 }
 
 TEST(VCF, RecomputesWhenIndexOrPeakChanges) {
