@@ -5,9 +5,12 @@
 #include "host/hostcontext.h"
 #include "host/module.h"
 #include "host/parameterchanges.h"
+#include "host/plugin.h"
 #include "host/processbuffers.h"
 #include "host/runloop.h"
 #include "host/text.h"
+
+#include "pluginterfaces/base/ibstream.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -431,6 +435,308 @@ TEST(ComponentHandler, RecordsEditsWithTheirThreadAndRefusesBeyondCapacity)
     EXPECT_EQ(handler->restarts(), std::vector<int32>{Vst::kLatencyChanged});
     handler->clear();
     EXPECT_TRUE(handler->edits().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plugin, driven against a small single-component plug-in that logs what the host does
+
+// Component, processor and controller in one object, as a single-component plug-in has them.
+// It has one stereo output, one parameter (id 5) and a state of one double.
+class FakeInstrument : public Vst::IComponent, public Vst::IAudioProcessor, public Vst::IEditController {
+public:
+    struct Heard {
+        int32 offset;
+        uint16 type;
+        int16 pitch;
+    };
+
+    explicit FakeInstrument(std::vector<std::string>& callLog) : log(callLog) {}
+    virtual ~FakeInstrument() { log.push_back("deleted"); }
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Vst::IComponent::iid) ||
+            FUnknownPrivate::iidEqual(iid, IPluginBase::iid))
+            *obj = static_cast<Vst::IComponent*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, Vst::IAudioProcessor::iid))
+            *obj = static_cast<Vst::IAudioProcessor*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, Vst::IEditController::iid))
+            *obj = static_cast<Vst::IEditController*>(this);
+        else {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override
+    {
+        if (--references == 0) {
+            delete this;
+            return 0;
+        }
+        return references;
+    }
+
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        FUnknownPtr<Vst::IHostApplication> host(context);
+        Vst::String128 name{};
+        if (host && host->getName(name) == kResultOk)
+            hostName = rzhost::toUtf8(name, 128);
+        return note("initialize");
+    }
+    tresult PLUGIN_API terminate() override { return note("terminate"); }
+    tresult PLUGIN_API getControllerClassId(TUID) override { return kNotImplemented; }
+    tresult PLUGIN_API setIoMode(Vst::IoMode) override { return kResultOk; }
+    int32 PLUGIN_API getBusCount(Vst::MediaType type, Vst::BusDirection dir) override
+    {
+        return type == Vst::kAudio && dir == Vst::kOutput ? 1 : 0;
+    }
+    tresult PLUGIN_API getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) override
+    {
+        if (getBusCount(type, dir) <= index)
+            return kInvalidArgument;
+        bus.channelCount = 2;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&) override { return kNotImplemented; }
+    tresult PLUGIN_API activateBus(Vst::MediaType, Vst::BusDirection, int32, TBool) override { return kResultOk; }
+    tresult PLUGIN_API setActive(TBool state) override { return note(state ? "setActive(1)" : "setActive(0)"); }
+    tresult PLUGIN_API setState(IBStream* stream) override
+    {
+        int32 read = 0;
+        double value = 0;
+        if (stream->read(&value, sizeof(value), &read) != kResultOk || read != sizeof(value))
+            return kResultFalse;
+        gain = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getState(IBStream* stream) override { return stream->write(&gain, sizeof(gain), nullptr); }
+
+    tresult PLUGIN_API setBusArrangements(Vst::SpeakerArrangement*, int32 numIns, Vst::SpeakerArrangement* outputs,
+                                          int32 numOuts) override
+    {
+        note("setBusArrangements");
+        return numIns == 0 && numOuts == 1 && outputs[0] == Vst::SpeakerArr::kStereo ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API getBusArrangement(Vst::BusDirection, int32, Vst::SpeakerArrangement&) override
+    {
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API canProcessSampleSize(int32) override { return kResultOk; }
+    uint32 PLUGIN_API getLatencySamples() override { return 0; }
+    tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override
+    {
+        sampleSize = setup.symbolicSampleSize;
+        return note("setupProcessing(" + std::to_string(setup.maxSamplesPerBlock) + ")");
+    }
+    tresult PLUGIN_API setProcessing(TBool state) override { return note(state ? "setProcessing(1)" : "setProcessing(0)"); }
+    // Takes the last point of each parameter change, hears the notes and writes channel * 1000 + frame.
+    tresult PLUGIN_API process(Vst::ProcessData& data) override
+    {
+        note("process");
+        for (int32 i = 0; data.inputParameterChanges && i < data.inputParameterChanges->getParameterCount(); ++i) {
+            Vst::IParamValueQueue* queue = data.inputParameterChanges->getParameterData(i);
+            int32 offset = 0;
+            if (queue->getParameterId() == kGainId)
+                queue->getPoint(queue->getPointCount() - 1, offset, gain);
+        }
+        Vst::Event e{};
+        for (int32 i = 0; data.inputEvents && data.inputEvents->getEvent(i, e) == kResultOk; ++i)
+            heard.push_back({e.sampleOffset, e.type, e.type == Vst::Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch});
+        for (int32 c = 0; c < data.outputs[0].numChannels; ++c)
+            for (int32 f = 0; f < data.numSamples; ++f) {
+                if (data.symbolicSampleSize == Vst::kSample64)
+                    data.outputs[0].channelBuffers64[c][f] = c * 1000 + f;
+                else
+                    data.outputs[0].channelBuffers32[c][f] = static_cast<float>(c * 1000 + f);
+            }
+        return kResultOk;
+    }
+    uint32 PLUGIN_API getTailSamples() override { return 0; }
+
+    tresult PLUGIN_API setComponentState(IBStream*) override { return kResultOk; }
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    tresult PLUGIN_API getParameterInfo(int32 index, Vst::ParameterInfo& info) override
+    {
+        if (index != 0)
+            return kInvalidArgument;
+        info = {};
+        info.id = kGainId;
+        rzhost::toUtf16("Gain", info.title, 128);
+        return kResultOk;
+    }
+    tresult PLUGIN_API getParamStringByValue(Vst::ParamID, Vst::ParamValue, Vst::String128) override { return kResultFalse; }
+    tresult PLUGIN_API getParamValueByString(Vst::ParamID, Vst::TChar*, Vst::ParamValue&) override { return kResultFalse; }
+    Vst::ParamValue PLUGIN_API normalizedParamToPlain(Vst::ParamID, Vst::ParamValue v) override { return v; }
+    Vst::ParamValue PLUGIN_API plainParamToNormalized(Vst::ParamID, Vst::ParamValue v) override { return v; }
+    Vst::ParamValue PLUGIN_API getParamNormalized(Vst::ParamID id) override { return id == kGainId ? gain : 0.0; }
+    tresult PLUGIN_API setParamNormalized(Vst::ParamID id, Vst::ParamValue value) override
+    {
+        if (id != kGainId)
+            return kResultFalse;
+        gain = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setComponentHandler(Vst::IComponentHandler* newHandler) override
+    {
+        handler = newHandler;
+        return note("setComponentHandler");
+    }
+    IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+
+    static constexpr Vst::ParamID kGainId = 5;
+    std::string hostName;
+    int32 sampleSize = -1;
+    double gain = 0.5;
+    std::vector<Heard> heard;
+    IPtr<Vst::IComponentHandler> handler;
+
+private:
+    tresult note(const std::string& call)
+    {
+        log.push_back(call);
+        return kResultOk;
+    }
+
+    std::vector<std::string>& log;
+    uint32 references = 1;
+};
+
+// A factory with one class that builds FakeInstruments; the last one built stays reachable.
+class FakeFactory : public rzhost::ValueObject<IPluginFactory> {
+public:
+    tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
+    {
+        *info = PFactoryInfo("Maker", "", "", PFactoryInfo::kUnicode);
+        return kResultOk;
+    }
+    int32 PLUGIN_API countClasses() override { return 1; }
+    tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override
+    {
+        if (index != 0)
+            return kInvalidArgument;
+        *info = PClassInfo(kClassId, PClassInfo::kManyInstances, "Audio Module Class", "Fake");
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
+    {
+        if (!FUnknownPrivate::iidEqual(cid, kClassId))
+            return kInvalidArgument;
+        last = new FakeInstrument(log);
+        const tresult result = last->queryInterface(iid, obj);
+        last->release();
+        return result;
+    }
+
+    static constexpr TUID kClassId = INLINE_UID(1, 2, 3, 4);
+    std::vector<std::string> log;
+    FakeInstrument* last = nullptr;
+};
+
+TEST(Plugin, WalksTheHostOrderAndTearsDownInReverse)
+{
+    FakeFactory fakeFactory;
+    const rzhost::Factory factory(&fakeFactory);
+    IPtr<rzhost::HostContext> host = owned(new rzhost::HostContext("Ardour"));
+    rzhost::Plugin plugin;
+    rzhost::Plugin::Setup setup;
+    setup.hostContext = host;
+    setup.maxBlock = 256;
+    setup.bits = 64;
+    const rzhost::Status opened = plugin.open(factory, 0, setup);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(fakeFactory.last->hostName, "Ardour");
+    EXPECT_EQ(fakeFactory.last->sampleSize, Vst::kSample64);
+    EXPECT_FALSE(plugin.hasSeparateController()) << "the component is its own controller";
+    EXPECT_EQ(fakeFactory.last->handler.get(), &plugin.handler());
+
+    ASSERT_EQ(plugin.process(64), kResultOk);
+    EXPECT_EQ(plugin.teardown(), kResultOk);
+    const std::vector<std::string> expected = {
+        "initialize", "setComponentHandler", "setBusArrangements", "setupProcessing(256)", "setActive(1)",
+        "setProcessing(1)", "process", "setProcessing(0)", "setActive(0)", "terminate", "deleted"};
+    EXPECT_EQ(fakeFactory.log, expected);
+}
+
+TEST(Plugin, DeliversQueuedNotesAndChangesAndReadsOutputOfEitherWidth)
+{
+    for (const int32 bits : {32, 64}) {
+        FakeFactory fakeFactory;
+        const rzhost::Factory factory(&fakeFactory);
+        rzhost::Plugin plugin;
+        rzhost::Plugin::Setup setup;
+        setup.bits = bits;
+        setup.maxBlock = 128;
+        ASSERT_TRUE(plugin.open(factory, 0, setup).ok());
+        ASSERT_EQ(plugin.noteOn(10, 60, 0.8f), kResultOk);
+        ASSERT_EQ(plugin.noteOff(90, 60), kResultOk);
+        ASSERT_EQ(plugin.parameterChange(FakeInstrument::kGainId, 0, 0.1), kResultOk);
+        ASSERT_EQ(plugin.parameterChange(FakeInstrument::kGainId, 100, 0.9), kResultOk);
+        ASSERT_EQ(plugin.process(128), kResultOk);
+        ASSERT_EQ(plugin.process(128), kResultOk) << "a second block carries nothing again";
+
+        const auto& heard = fakeFactory.last->heard;
+        ASSERT_EQ(heard.size(), 2u) << bits;
+        EXPECT_EQ(heard[0].offset, 10);
+        EXPECT_EQ(heard[0].type, Vst::Event::kNoteOnEvent);
+        EXPECT_EQ(heard[1].offset, 90);
+        EXPECT_EQ(heard[1].pitch, 60);
+        EXPECT_DOUBLE_EQ(fakeFactory.last->gain, 0.9);
+        ASSERT_EQ(plugin.outputChannelCount(), 2);
+        EXPECT_EQ(plugin.output(1, 127), 1127.0) << bits;
+        EXPECT_EQ(plugin.outputChannel(0).size(), 128u);
+        EXPECT_EQ(plugin.process(129), kInvalidArgument);
+    }
+}
+
+TEST(Plugin, ReportsTheFirstFailingStepAndExposesResults)
+{
+    FakeFactory fakeFactory;
+    const rzhost::Factory factory(&fakeFactory);
+    rzhost::Plugin plugin;
+    EXPECT_EQ(plugin.process(16), kNotInitialized);
+    EXPECT_NE(plugin.create(factory, 1).error().find("no class 1"), std::string::npos);
+    EXPECT_NE(plugin.create(factory, "Other").error().find("no class named \"Other\""), std::string::npos);
+
+    rzhost::Plugin::Setup mono;
+    mono.arrangeOutputChannels = 1;
+    const rzhost::Status refused = plugin.open(factory, 0, mono);
+    EXPECT_EQ(refused.error(), "setBusArrangements failed: kResultFalse");
+    EXPECT_EQ(fakeFactory.log.back(), "deleted") << "a failed open tears down what it reached";
+
+    ASSERT_TRUE(plugin.create(factory, "Fake").ok());
+    ASSERT_EQ(plugin.initialize(nullptr), kResultOk);
+    EXPECT_EQ(plugin.setupProcessing(44100.0, 512, 24), kInvalidArgument);
+    EXPECT_EQ(plugin.noteOn(0, 60, 1.f), kNotInitialized) << "no buffers before setupProcessing";
+    std::string name;
+    EXPECT_EQ(plugin.programName(0, 0, name), kNoInterface);
+    Vst::ParamID id = 0;
+    EXPECT_EQ(plugin.midiControllerAssignment(0, 0, 7, id), kNoInterface);
+    EXPECT_EQ(plugin.setParamNormalized(99, 0.5), kResultFalse);
+}
+
+TEST(Plugin, RoundTripsStateAndParameters)
+{
+    FakeFactory fakeFactory;
+    const rzhost::Factory factory(&fakeFactory);
+    rzhost::Plugin plugin;
+    ASSERT_TRUE(plugin.open(factory, 0, {}).ok());
+    ASSERT_EQ(plugin.parameterCount(), 1);
+    Vst::ParameterInfo info{};
+    ASSERT_EQ(plugin.parameterInfo(0, info), kResultOk);
+    EXPECT_EQ(rzhost::toUtf8(info.title, 128), "Gain");
+
+    ASSERT_EQ(plugin.setParamNormalized(info.id, 0.25), kResultOk);
+    std::vector<char> state;
+    ASSERT_EQ(plugin.getState(state), kResultOk);
+    EXPECT_EQ(state.size(), sizeof(double));
+    ASSERT_EQ(plugin.setParamNormalized(info.id, 0.75), kResultOk);
+    ASSERT_EQ(plugin.setState(state), kResultOk);
+    EXPECT_DOUBLE_EQ(plugin.getParamNormalized(info.id), 0.25);
+    EXPECT_EQ(plugin.setState({'x'}), kResultFalse) << "a state cut short is the plug-in's to refuse";
 }
 
 // ---------------------------------------------------------------------------------------------
