@@ -10,7 +10,6 @@ using namespace Steinberg;
 
 HostContext::HostContext(std::string applicationName)
     : name(std::move(applicationName))
-    , sdkHost(owned(new Vst::HostApplication()))
 {
 }
 
@@ -19,7 +18,7 @@ tresult PLUGIN_API HostContext::queryInterface(const TUID iid, void** obj)
     if (runLoop && FUnknownPrivate::iidEqual(iid, INLINE_UID_OF(Linux::IRunLoop)))
         return runLoop->queryInterface(iid, obj);
     if (FUnknownPrivate::iidEqual(iid, Vst::IPlugInterfaceSupport::iid))
-        return sdkHost->getPlugInterfaceSupport()->queryInterface(iid, obj);
+        return sdkHost.getPlugInterfaceSupport()->queryInterface(iid, obj);
     return SharedObject::queryInterface(iid, obj);
 }
 
@@ -33,7 +32,7 @@ tresult PLUGIN_API HostContext::getName(Vst::String128 out)
 
 tresult PLUGIN_API HostContext::createInstance(TUID cid, TUID iid, void** obj)
 {
-    return sdkHost->createInstance(cid, iid, obj);
+    return sdkHost.createInstance(cid, iid, obj);
 }
 
 } // namespace rzhost

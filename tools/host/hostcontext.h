@@ -32,8 +32,9 @@ public:
 private:
     std::string name;
     Steinberg::IPtr<RunLoop> runLoop;
-    // Messages, attribute lists and the interface-support query come from the SDK's host classes.
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> sdkHost;
+    // Messages, attribute lists and the interface-support query come from the SDK's host class,
+    // which ignores reference counting and so is kept by value.
+    Steinberg::Vst::HostApplication sdkHost;
 };
 
 } // namespace rzhost
