@@ -1,0 +1,95 @@
+#pragma once
+// The plug-in level common to every binding: names and identifiers, the host's identity, the
+// program list, and the state hooks through which programs and host state are written and read.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IGEditorDelegate.h"
+#include "IPlugConfig.h"
+#include "IPlugStructs.h"
+
+namespace iplug {
+
+// Hosts that the framework tells apart by name.
+enum EHost {
+    kHostUninit = -1,
+    kHostUnknown = 0,
+    kHostReaper = 1,
+    kHostWaveLab = 31,
+    kHostArdour = 28,
+    kHostMixbus = 45,
+};
+
+class IPluginBase : public igraphics::IGEditorDelegate {
+public:
+    IPluginBase(int nParams, int nPresets);
+    ~IPluginBase() override;
+
+    // Identity.
+    const char* GetPluginName() const { return mPluginName.c_str(); }
+    const char* GetProductName() const { return mProductName.c_str(); }
+    const char* GetMfrName() const { return mMfrName.c_str(); }
+    int GetPluginVersion(bool decimal) const;
+    int GetUniqueID() const { return mUniqueID; }
+    int GetMfrID() const { return mMfrID; }
+    const char* GetBundleID() const { return mBundleID.c_str(); }
+    const char* GetAppGroupID() const { return mAppGroupID.c_str(); }
+    bool DoesStateChunks() const { return mStateChunks; }
+
+    // Host identity, from the host application's name.
+    EHost GetHost() const { return mHost; }
+    int GetHostVersion() const { return mHostVersion; }
+    void SetHost(const char* hostName, int version);
+    static EHost LookUpHost(const char* hostName);
+
+    // Programs.
+    int NPresets() const { return static_cast<int>(mPresets.size()); }
+    int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+    IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? mPresets[idx].get() : nullptr; }
+    const IPreset* GetPreset(int idx) const { return idx >= 0 && idx < NPresets() ? mPresets[idx].get() : nullptr; }
+    const char* GetPresetName(int idx) const;
+    bool RestorePreset(int idx);
+    void ModifyCurrentPreset(const char* name = nullptr);
+
+    // State hooks.
+    virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+    virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+    // The host's state arrives only through here: program slot and name follow the chunk.
+    virtual int unserializeWexbrookState(const IByteChunk& chunk, int startPos);
+    virtual void OnPresetsModified() {}
+    virtual bool SerializeVST3CtrlrState(IByteChunk& chunk) const {
+        (void)chunk;
+        return true;
+    }
+    virtual int UnserializeVST3CtrlrState(const IByteChunk& chunk, int startPos) {
+        (void)chunk;
+        return startPos;
+    }
+    virtual void InformHostOfPresetChange() {}
+
+    bool SerializeParams(IByteChunk& chunk) const;
+    int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+    // True only while the host's state is being applied.
+    bool IsHostRestoring() const { return mHostRestore; }
+
+protected:
+    void SetIdentity(const Config& config);
+
+    int mCurrentPresetIdx = 0;
+
+private:
+    std::vector<std::unique_ptr<IPreset>> mPresets;
+    EHost mHost = kHostUninit;
+    int mHostVersion = 0;
+    bool mHostRestore = false;
+    std::string mPluginName, mProductName, mMfrName, mBundleID, mAppGroupID;
+    int mVersion = 0;
+    int mUniqueID = 0;
+    int mMfrID = 0;
+    bool mStateChunks = false;
+};
+
+}  // namespace iplug

@@ -1,0 +1,127 @@
+#pragma once
+// The instrument: a combination keyboard with a Percussive and an Ensemble section, fed by three
+// divide-down oscillator banks shared by 64 voices, with a two-channel bucket-brigade chorus.
+
+#include <array>
+
+#include "chorus.h"
+#include "eg.h"
+#include "filter.h"
+#include "hplp.h"
+#include "lfo.h"
+#include "oscbank.h"
+#include "rz.param.h"
+#include "synth.h"
+#include "vcf.h"
+#include "voice.h"
+
+class RZ : public Synth {
+public:
+    static constexpr int kNumVoices = 64;
+
+    explicit RZ(const iplug::InstanceInfo& info);
+    ~RZ() override;
+
+    // Framework hooks.
+    using Synth::OnParamChange;
+    void OnParamChange(int paramIdx) override;
+    bool SerializeState(iplug::IByteChunk& chunk) const override;
+    int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    void OnReset() override;
+    void allNotesOff() override;
+    void initParameters() override;
+    void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+
+    // Notes, at their sample.
+    void setNoteOn(int key, int velocity) noexcept;
+    void setNoteOff(int key) noexcept;
+    void setSustain(bool down) noexcept;
+    void setEnvelopes() noexcept;
+
+    // The three oscillator banks; bankB carries "Tune A", bankC "Tune B".
+    OscBank bankA, bankB, bankC;
+
+    // Read by tests and by the editor's indicator lamps.
+    const Voice& voice(int idx) const { return voices[idx]; }
+    int getTickLength() const noexcept { return tickLength; }
+    int indicatorCounter(int lamp) const noexcept { return lamp == 0 ? indicatorCounterA : indicatorCounterB; }
+    int indicatorDuty(int lamp) const noexcept { return lamp == 0 ? indicatorDutyA : indicatorDutyB; }
+    double gain(bool percussive, bool right) const noexcept;
+
+private:
+    // Driver steps.
+    void handleMidiEvents() noexcept;
+    // Below 1000 Hz (or before the first reset) a millisecond holds no whole sample: a tick then
+    // lasts one sample, so the driver always moves on.
+    int effectiveTickLength() const noexcept { return tickLength > 0 ? tickLength : 1; }
+    void doTickWork() noexcept;
+    void updateBankPitches() noexcept;
+    void renderSamples(double* left, double* right, int nFrames) noexcept;
+    void dispatchNoteEvent(const iplug::IMidiMsg& msg) noexcept;
+    void handleController(const iplug::IMidiMsg& msg) noexcept;
+    void queueAdjusted(iplug::IMidiMsg msg) noexcept;
+
+    // Section voicing, once per sample.
+    double mixPercussive(const Signals& signals) noexcept;
+    double mixEnsemble(const Signals& signals) noexcept;
+
+    // Parameter mapping helpers.
+    void updatePercussiveGains() noexcept;
+    void updateEnsembleGains() noexcept;
+    void configureFilters(double sampleRate) noexcept;
+
+    iplug::IMidiQueue noteEvents;
+    std::array<Voice, kNumVoices> voices;
+    VCF brassFilter;
+    EG swellEnvelope;
+    EG brassEnvelope;
+    LFO vibrato;
+    LFO tremolo;
+
+    // Register filters, in the order of the register table.
+    enum RegisterFilter {
+        kElectricPianoFilter,
+        kClaviFilter,
+        kPianoFilter,
+        kHarmonicsFilter,
+        kKeyClickFilter,
+        kOrganLowFilter,
+        kOrganMiddleFilter,
+        kOrganHighFilter,
+        kChorusRegisterFilter,
+        kStringsIFilter,
+        kStringsIIFilter,
+        kNumRegisterFilters
+    };
+    std::array<HPLP, kNumRegisterFilters> registerFilters;
+    LowPass tonePercussive;
+    LowPass toneEnsemble;
+    Chorus chorus;
+
+    // Driver state.
+    int tickPosition = 0;
+    double pitchBendOffset = 0.0;
+    double modWheelValue = 0.0;
+    double gainPercLeft = 0.0, gainPercRight = 0.0, gainEnsLeft = 0.0, gainEnsRight = 0.0;
+    int indicatorCounterA = 0, indicatorCounterB = 0;
+    int indicatorDutyA = 0, indicatorDutyB = 0;
+    double keyClickCountdown = 0.0;
+    bool sustainPedal = false;
+    int noteOnCounter = 0;
+    double storedSampleRate = -1.0;
+
+    // Engine values that mirror parameters.
+    double volumePercussive = 0.0, volumeEnsemble = 0.0;
+    double panPercussive = 0.0, panEnsemble = 0.0;
+    enum Register { kElectricPiano, kClavi, kPiano, kHarmonics, kBrass, kOrgan, kChorus, kStringsI, kStringsII, kNumRegisters };
+    std::array<bool, kNumRegisters> registerOn{};
+    std::array<double, kNumRegisters> registerVolume{};
+    bool percSustain = false, percTremolo = false, vibratoOff = false, arVariable = false;
+    bool chorusPhasePercussive = false, chorusPhaseEnsemble = false, chorusPhaseXStereo = false;
+    bool percussiveOn = false, ensembleOn = false;
+    double percussiveDecay = 0.0, ensembleAttack = 0.0, ensembleRelease = 0.0;
+    double keyClickLevel = 0.0, brassCutoffBase = 0.0, brassEnvelopeIntensity = 0.0;
+    double vibratoChorusDepth = 0.0, vibratoStringsDepth = 0.0;
+    double bendRange = 0.0, modWheelAmount = 0.0, chorusSpeedBase = 0.0;
+};

@@ -1,0 +1,201 @@
+// The engine driver: MIDI acceptance and scheduling, control ticks of one millisecond of samples,
+// and the per-sample render with the stereo output stage.
+
+#include <algorithm>
+
+#include "rz.h"
+
+using iplug::IMidiMsg;
+
+namespace {
+constexpr int kIndicatorPeriod = 255;
+constexpr double kChorusMaxSpeedHz = 25.0;
+constexpr int kModWheelController = 1;
+constexpr int kSustainController = 64;
+constexpr int kLastLearnableController = 119;
+constexpr int kAllSoundOffController = 120;
+constexpr int kAllNotesOffController = 123;
+}  // namespace
+
+void RZ::ProcessMidiMsg(const IMidiMsg& incoming) {
+    if (midiThru()) SendMidiMsg(incoming);
+    IMidiMsg msg = incoming;
+    // A message cannot lie before the block it arrived in.
+    msg.mOffset = std::max(msg.mOffset, 0);
+    switch (msg.StatusMsg()) {
+        case IMidiMsg::kNoteOff: midiQueue.Add(msg); break;
+        case IMidiMsg::kNoteOn:
+            if (msg.mData2 == 0) msg.mStatus = 0x80;
+            midiQueue.Add(msg);
+            break;
+        case IMidiMsg::kControlChange: handleController(msg); break;
+        case IMidiMsg::kProgramChange:
+            if (!ignoreProgramChange()) RestorePreset(msg.mData1);
+            break;
+        case IMidiMsg::kChannelAftertouch:
+        case IMidiMsg::kPitchWheel: queueAdjusted(msg); break;
+        case IMidiMsg::kPolyAftertouch:
+        case IMidiMsg::kNone: break;
+    }
+}
+
+void RZ::handleController(const IMidiMsg& msg) noexcept {
+    const int controller = msg.mData1;
+    if (controller == kAllSoundOffController || controller == kAllNotesOffController) {
+        allNotesOff();
+    } else if (controller <= kLastLearnableController) {
+        if (isLearning()) setMidiLearnCC(controller);
+        else if (controller == kSustainController) midiQueue.Add(msg);
+        else queueAdjusted(msg);
+    }
+}
+
+// Controllers and bends more than a tick into the block move half a tick later.
+void RZ::queueAdjusted(IMidiMsg msg) noexcept {
+    if (msg.mOffset > tickLength) msg.mOffset += tickLength / 2;
+    midiQueue.Add(msg);
+}
+
+void RZ::handleMidiEvents() noexcept {
+    const int ticks = effectiveTickLength();
+    while (!midiQueue.Empty() && midiQueue.Peek().mOffset < ticks) {
+        IMidiMsg msg = midiQueue.Peek();
+        midiQueue.Remove();
+        switch (msg.StatusMsg()) {
+            case IMidiMsg::kNoteOff:
+            case IMidiMsg::kNoteOn:
+                if ((msg.mStatus & 0xE0) == 0x80 && msg.mData2 == 0) msg.mStatus = 0x80;
+                noteEvents.Add(msg);
+                break;
+            case IMidiMsg::kControlChange:
+                if (msg.mData1 == kSustainController) {
+                    noteEvents.Add(msg);
+                } else if (msg.mData1 == kModWheelController) {
+                    modWheelValue = msg.mData2 / 127.0 * modWheelAmount;
+                } else {
+                    const double value = msg.mData2 / 127.0;
+                    const int paramIdx = learnedParameter(msg.mData1);
+                    if (paramIdx >= 0 && value != GetParam(paramIdx)->GetNormalized())
+                        setParamValue(paramIdx, value, true);
+                }
+                break;
+            case IMidiMsg::kPitchWheel:
+                pitchBendOffset = ((msg.mData2 * 128 + msg.mData1) - 8192) / 8192.0 * bendRange;
+                break;
+            default: break;
+        }
+    }
+    midiQueue.Flush(ticks);
+}
+
+void RZ::updateBankPitches() noexcept {
+    double depth = 0.0;
+    if (!vibratoOff) {
+        if (registerOn[kChorus]) depth = vibratoChorusDepth;
+        else if (registerOn[kStringsI] || registerOn[kStringsII]) depth = vibratoStringsDepth;
+    }
+    double pitchA = pitchBendOffset, pitchB = pitchBendOffset, pitchC = pitchBendOffset;
+    if (depth != 0.0) {
+        pitchB += depth * vibrato.output[1];
+        pitchC += depth * vibrato.output[2];
+        // The Percussive registers never get vibrato.
+        if (!percussiveOn) pitchA += depth * vibrato.output[0];
+    }
+    bankA.update(pitchA);
+    bankB.update(pitchB);
+    bankC.update(pitchC);
+}
+
+void RZ::doTickWork() noexcept {
+    indicatorCounterA = indicatorCounterA <= 0 ? kIndicatorPeriod : indicatorCounterA - 1;
+    indicatorCounterB = indicatorCounterB <= 0 ? kIndicatorPeriod : indicatorCounterB - 1;
+    handleMidiEvents();
+    vibrato.update();
+    updateBankPitches();
+    for (Voice& v : voices) v.update();
+    const double speed = std::min(1.0, chorusSpeedBase + modWheelValue);
+    chorus.lfo.setSpeed(kChorusMaxSpeedHz * speed * speed);
+    chorus.update();
+}
+
+void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+    (void)inputs;
+    if (nFrames <= 0 || !outputs) return;
+    double* left = outputs[0];
+    double* right = outputs[1];
+    std::fill(left, left + nFrames, 0.0);
+    std::fill(right, right + nFrames, 0.0);
+    const int ticks = effectiveTickLength();
+    int done = 0;
+    while (done < nFrames) {
+        const int remaining = nFrames - done;
+        int m;
+        if (tickCountdown > 0) {
+            m = std::min(tickCountdown, remaining);
+            tickCountdown -= m;
+        } else {
+            doTickWork();
+            tickPosition = 0;
+            m = ticks;
+            if (remaining < m) {
+                tickCountdown = ticks - remaining;
+                m = remaining;
+            }
+        }
+        renderSamples(left + done, right + done, m);
+        done += m;
+    }
+}
+
+void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
+    switch (msg.mStatus & 0xF0) {
+        case 0x80: setNoteOff(msg.mData1); break;
+        case 0x90: setNoteOn(msg.mData1, msg.mData2); break;
+        case 0xB0: setSustain(msg.mData2 != 0); break;
+        default: break;
+    }
+}
+
+void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
+    const bool chorusOn = chorusPhasePercussive || chorusPhaseEnsemble;
+    for (int i = 0; i < nFrames; ++i) {
+        while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
+            const IMidiMsg msg = noteEvents.Peek();
+            noteEvents.Remove();
+            dispatchNoteEvent(msg);
+        }
+        swellEnvelope.update();
+        brassEnvelope.update();
+        Signals signals{};
+        for (Voice& v : voices) v.process(signals);
+        const double p = mixPercussive(signals);
+        const double e = mixEnsemble(signals);
+
+        double l = e * gainEnsLeft + p * gainPercLeft;
+        double r = p * gainPercRight + e * gainEnsRight;
+        if (chorusOn) {
+            const double in[2] = {p, e};
+            double wet[2] = {0.0, 0.0};
+            chorus.process(in, wet);
+            // With X-Stereo each section's chorus sits at the mirror position of its dry signal.
+            const double percL = chorusPhaseXStereo ? gainPercRight : gainPercLeft;
+            const double percR = chorusPhaseXStereo ? gainPercLeft : gainPercRight;
+            const double ensL = chorusPhaseXStereo ? gainEnsRight : gainEnsLeft;
+            const double ensR = chorusPhaseXStereo ? gainEnsLeft : gainEnsRight;
+            if (chorusPhasePercussive) {
+                l += wet[0] * percL;
+                r += wet[0] * percR;
+            }
+            if (chorusPhaseEnsemble) {
+                l += wet[1] * ensL;
+                r += wet[1] * ensR;
+            }
+        }
+        left[i] = l;
+        right[i] = r;
+        bankA.advance();
+        bankB.advance();
+        bankC.advance();
+        ++tickPosition;
+    }
+}

@@ -1,0 +1,92 @@
+#include "synth.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+#include "Platform/Paths.h"
+
+Synth::Synth(const iplug::InstanceInfo& info, const iplug::Config& config) : iplug::IPlugVST3(info, config) {
+    controllerMap.fill(-1);
+    pluginFolder.Set(iplug::platform::PluginContainingFolder().c_str());
+    const char* home = std::getenv("HOME");
+    homeFolder.Set(home ? home : "");
+    programFolder.Set(homeFolder.Get());
+}
+
+Synth::~Synth() = default;
+
+void Synth::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+    (void)inputs;
+    (void)outputs;
+    (void)nFrames;
+}
+
+void Synth::OnReset() {
+    midiQueue.Resize(GetBlockSize());
+    clearKeyBuffer();
+    learning = false;
+    tickLength = static_cast<int>(static_cast<int>(GetSampleRate()) / 1000);
+    tickCountdown = 0;
+}
+
+void Synth::OnActivate(bool active) {
+    if (active) OnParamReset(iplug::kHost);
+}
+
+// While bypassed nothing renders: messages waiting for a render are dropped and every voice is
+// released, so no note hangs when bypass ends.
+void Synth::OnBypassedBlock() {
+    midiQueue.Clear();
+    allNotesOff();
+}
+
+void Synth::addPressedKey(int key, int velocity) noexcept {
+    if (key < 0 || key >= kNumKeys) return;
+    if (velocity <= 0) {
+        removePressedKey(key);
+        return;
+    }
+    if (pressedKeyVelocity[key] == 0) ++pressedKeyCount;
+    pressedKeyVelocity[key] = velocity;
+}
+
+void Synth::removePressedKey(int key) noexcept {
+    if (key < 0 || key >= kNumKeys || pressedKeyVelocity[key] == 0) return;
+    pressedKeyVelocity[key] = 0;
+    --pressedKeyCount;
+}
+
+void Synth::clearKeyBuffer() noexcept {
+    pressedKeyVelocity.fill(0);
+    pressedKeyCount = 0;
+}
+
+void Synth::sendAllParametersToEditor() {
+    for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+}
+
+void Synth::changePreset(int index) {
+    ModifyCurrentPreset();
+    RestorePreset(index);
+    InformHostOfPresetChange();
+    sendAllParametersToEditor();
+}
+
+void Synth::copyPreset() {
+    clipboardPresetIndex = GetCurrentPresetIdx();
+    clipboard.Clear();
+    SerializeState(clipboard);
+}
+
+void Synth::pastePreset() {
+    if (clipboard.Size() == 0) return;
+    UnserializeState(clipboard, 0);
+    ModifyCurrentPreset(GetPresetName(clipboardPresetIndex));
+    sendAllParametersToEditor();
+}
+
+void Synth::initProgram() {
+    for (int i = 0; i < NParams(); ++i) SetParameterValue(i, GetParam(i)->GetDefault(true));
+    ModifyCurrentPreset("Init");
+    sendAllParametersToEditor();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// What every instrument of ours shares: per-user settings, the program clipboard, MIDI learn, the
+// pressed-key buffer, the time-ordered MIDI queue and the control-rate tick.
+
+#include <array>
+
+#include "IPlugMidiQueue.h"
+#include "IPlugVST3.h"
+#include "oscbank.h"
+#include "wdlstring.h"
+
+class Synth : public iplug::IPlugVST3 {
+public:
+    static constexpr int kNumLearnableControllers = 120;
+    static constexpr int kConfigFileMissing = 11;
+    static constexpr float kDefaultWindowScale = 0.5f;
+
+    Synth(const iplug::InstanceInfo& info, const iplug::Config& config);
+    ~Synth() override;
+
+    static double convert2Hz(int index) noexcept { return ::convert2Hz(index); }
+
+    // Framework hooks.
+    using iplug::IEditorDelegate::OnParamChange;
+    void OnParamChange(int paramIdx) override;  // completes a pending MIDI learn
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    void OnReset() override;
+    void OnActivate(bool active) override;
+    void OnBypassedBlock() override;
+
+    // Hooks of our instruments.
+    virtual void createGraphics() {}
+    virtual void allNotesOff() {}
+    virtual void initParameters() {}
+    virtual void initProgram();
+
+    // Pressed keys: the engine only asks whether any key is down.
+    void addPressedKey(int key, int velocity) noexcept;
+    void removePressedKey(int key) noexcept;
+    void clearKeyBuffer() noexcept;
+    bool anyKeyPressed() const noexcept { return pressedKeyCount > 0; }
+
+    // Programs, as the editor selects, copies and pastes them.
+    void changePreset(int index);
+    void copyPreset();
+    void pastePreset();
+
+    // MIDI learn.
+    void doMidiLearn(bool on) noexcept;
+    void doMidiUnlearn(bool on) noexcept;
+    void setMidiLearnCC(int controller) noexcept;
+    void setMidiLearnParam(int index) noexcept;
+    void applyMidiLearn() noexcept;
+    void setParamValue(int index, double value, bool normalized);
+    int learnedParameter(int controller) const noexcept;
+    bool isLearning() const noexcept { return learning; }
+
+    bool midiThru() const noexcept { return midiThruOn; }
+    bool ignoreProgramChange() const noexcept { return ignoreProgramChangeOn; }
+    float windowScale() const noexcept { return scale; }
+    const char* startupBankPath() const { return startupBankFile.Get(); }
+    const char* configFilePath() const { return configFile.Get(); }
+    const char* pluginFolderPath() const { return pluginFolder.Get(); }
+
+protected:
+    // Sends every parameter's normalised value to the editor's controls.
+    void sendAllParametersToEditor();
+
+    iplug::IMidiQueue midiQueue;
+    int tickCountdown = 0;
+    int tickLength = 0;
+
+    int clipboardPresetIndex = -1;
+    iplug::IByteChunk clipboard;
+
+    bool midiThruOn = false;
+    bool ignoreProgramChangeOn = false;
+    bool startInEditMode = false;
+
+    WDL_String pluginFolder;
+    WDL_String homeFolder;
+    WDL_String configFolder;
+    WDL_String configFile;
+    WDL_String startupBankFile;
+    WDL_String programFolder;
+
+    std::array<int, kNumLearnableControllers> controllerMap;
+    float scale = kDefaultWindowScale;
+    bool learning = false;
+    bool unlearnMode = false;
+    int pendingController = -1;
+    int pendingParameter = -1;
+
+private:
+    static constexpr int kNumKeys = 128;
+    std::array<int, kNumKeys> pressedKeyVelocity{};
+    int pressedKeyCount = 0;
+};

@@ -1,0 +1,69 @@
+// MIDI learn: binding controllers to parameters, either order, and learned controllers at run time.
+
+#include "synth.h"
+
+void Synth::OnParamChange(int paramIdx) {
+    if (!learning) return;
+    pendingParameter = paramIdx;
+    applyMidiLearn();
+}
+
+void Synth::doMidiLearn(bool on) noexcept {
+    unlearnMode = false;
+    learning = on;
+    pendingController = -1;
+    pendingParameter = -1;
+}
+
+void Synth::doMidiUnlearn(bool on) noexcept {
+    unlearnMode = true;
+    learning = on;
+    pendingController = -1;
+    pendingParameter = -1;
+}
+
+void Synth::setMidiLearnCC(int controller) noexcept {
+    pendingController = controller;
+    applyMidiLearn();
+}
+
+void Synth::setMidiLearnParam(int index) noexcept {
+    pendingParameter = index;
+    applyMidiLearn();
+}
+
+void Synth::applyMidiLearn() noexcept {
+    auto unbindParameter = [this](int parameter) {
+        for (int& entry : controllerMap)
+            if (entry == parameter) entry = -1;
+    };
+    const bool validController = pendingController >= 0 && pendingController < kNumLearnableControllers;
+    if (learning && unlearnMode) {
+        if (validController) controllerMap[pendingController] = -1;
+        else if (pendingParameter != -1) unbindParameter(pendingParameter);
+        else return;
+        unlearnMode = false;
+        learning = false;
+    } else if (learning) {
+        if (!validController || pendingParameter == -1) return;
+        // A parameter answers to one learned controller at a time.
+        unbindParameter(pendingParameter);
+        controllerMap[pendingController] = pendingParameter;
+        learning = false;
+    }
+    // The editor's learn switch follows on its own thread (no editor in this build).
+}
+
+int Synth::learnedParameter(int controller) const noexcept {
+    if (controller < 0 || controller >= kNumLearnableControllers) return -1;
+    const int parameter = controllerMap[controller];
+    return ValidParam(parameter) ? parameter : -1;
+}
+
+void Synth::setParamValue(int index, double value, bool normalized) {
+    iplug::IParam* param = GetParam(index);
+    if (!param) return;
+    SendParameterValueFromDelegate(index, value, normalized);
+    const double normalizedValue = normalized ? value : param->ToNormalized(value);
+    SetParameterValue(index, normalizedValue);
+}
