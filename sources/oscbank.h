@@ -16,8 +16,8 @@ constexpr int kPitchIndexCount = kMaxPitchIndex + 1;
 // like one that is not a finite number, gets the silent tables of rate 0.
 constexpr double kLowestTableRate = 1.0;
 
-// Frequency in Hz of a pitch index, interpolated linearly between semitones; indices beyond
-// +-17279 give the frequency of the last table entry.
+// Frequency in Hz of a pitch index, interpolated linearly between semitones; an index beyond
+// +-17279 gives the last frequency of the table on its side.
 double convert2Hz(int index) noexcept;
 
 // Immutable tables for one sample rate, built on first request and kept for the life of the
