@@ -2,6 +2,7 @@
 
 #include "host/componenthandler.h"
 #include "host/eventlist.h"
+#include "host/factory.h"
 #include "host/hostcontext.h"
 #include "host/module.h"
 #include "host/parameterchanges.h"
@@ -274,6 +275,59 @@ TEST(Module, ExplainsWhyABundleCannotBeLoaded)
         EXPECT_FALSE(module.isLoaded());
         EXPECT_EQ(module.factory(), nullptr);
     }
+}
+
+// The stand-in module records its calls in a log file; its failures are switched on by variables.
+class FakeModuleTest : public testing::Test {
+protected:
+    void SetUp() override { setenv("RZHOST_FAKE_LOG", (temp.path / "calls").c_str(), 1); }
+    void TearDown() override
+    {
+        unsetenv("RZHOST_FAKE_LOG");
+        unsetenv("RZHOST_FAKE_ENTRY_FAILS");
+        unsetenv("RZHOST_FAKE_NO_FACTORY");
+    }
+    std::vector<std::string> calls() const
+    {
+        std::ifstream file(temp.path / "calls");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    TemporaryFolder temp;
+};
+
+TEST_F(FakeModuleTest, EntersTakesTheFactoryAndLeavesInReverse)
+{
+    rzhost::Module module;
+    const rzhost::Status status = module.load(RZHOST_FAKE_BUNDLE);
+    ASSERT_TRUE(status.ok()) << status.error();
+    ASSERT_NE(module.factory(), nullptr);
+    rzhost::FactoryInfo info;
+    ASSERT_TRUE(rzhost::Factory(module.factory()).info(info).ok());
+    EXPECT_EQ(info.vendor, "Fixture");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"entry", "factory"}));
+
+    rzhost::Module moved = std::move(module);
+    EXPECT_FALSE(module.isLoaded());
+    moved.unload();
+    moved.unload();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"entry", "factory", "release", "exit"}));
+}
+
+TEST_F(FakeModuleTest, ReportsARefusedEntryOrAMissingFactory)
+{
+    setenv("RZHOST_FAKE_ENTRY_FAILS", "1", 1);
+    rzhost::Module module;
+    EXPECT_NE(module.load(RZHOST_FAKE_BUNDLE).error().find("ModuleEntry of "), std::string::npos);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"entry"})) << "a module never entered is not left";
+
+    unsetenv("RZHOST_FAKE_ENTRY_FAILS");
+    setenv("RZHOST_FAKE_NO_FACTORY", "1", 1);
+    EXPECT_NE(module.load(RZHOST_FAKE_BUNDLE).error().find("returned no factory"), std::string::npos);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"entry", "entry", "factory", "exit"}));
+    EXPECT_FALSE(module.isLoaded());
 }
 
 // ---------------------------------------------------------------------------------------------
