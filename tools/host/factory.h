@@ -35,7 +35,8 @@ struct ClassEntry {
 
 class Factory {
 public:
-    // Does not take a reference: the module that handed out the factory keeps it alive.
+    // Does not take a reference: the module that handed out the factory keeps it alive, and a
+    // Factory must not outlive that module.
     explicit Factory(Steinberg::IPluginFactory* factory);
 
     bool isValid() const { return factory != nullptr; }
