@@ -79,6 +79,8 @@ IPlugVST3* MakePlug(const InstanceInfo& info) {
 }  // namespace iplug
 
 RZ::RZ(const iplug::InstanceInfo& info) : Synth(info, iplug::MakeConfig()), noteEvents(iplug::IMidiQueue::kDefaultCapacity) {
+    // The settings are read again now that the engine exists; a second reading changes nothing.
+    loadConfig();
     tickLength = 0;
     bankA.setTuning(0);
     bankB.setTuning(0);

@@ -11,6 +11,7 @@ Synth::Synth(const iplug::InstanceInfo& info, const iplug::Config& config) : ipl
     const char* home = std::getenv("HOME");
     homeFolder.Set(home ? home : "");
     programFolder.Set(homeFolder.Get());
+    if (locateConfigFile()) loadConfig();
 }
 
 Synth::~Synth() = default;

@@ -55,6 +55,16 @@ public:
     int learnedParameter(int controller) const noexcept;
     bool isLearning() const noexcept { return learning; }
 
+    // Per-user configuration file. saveConfig writes everything for a negative selector, else
+    // the one setting named; every call also rewrites the startup bank.
+    enum ConfigSelector { kSaveAllSettings = -1, kSaveWindowScale = 19, kSaveMidiThru = 22, kSaveIgnoreProgramChange = 23 };
+    int loadConfig();
+    int saveConfig(int selector);
+    void storeProgramPath(WDL_String* path);
+    static bool fileExists(WDL_String path);
+    int setStartupFxb(const char* path);
+    void unsetStartupFxb();
+
     bool midiThru() const noexcept { return midiThruOn; }
     bool ignoreProgramChange() const noexcept { return ignoreProgramChangeOn; }
     float windowScale() const noexcept { return scale; }
@@ -92,6 +102,13 @@ protected:
     int pendingParameter = -1;
 
 private:
+    // Finds (and creates when missing) the configuration folder and file; false when there is no
+    // file to read.
+    bool locateConfigFile();
+    bool createConfigFile();
+    void writeStartupBank();
+    void writeControllerMap();
+
     static constexpr int kNumKeys = 128;
     std::array<int, kNumKeys> pressedKeyVelocity{};
     int pressedKeyCount = 0;
