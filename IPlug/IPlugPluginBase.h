@@ -53,12 +53,21 @@ public:
     bool RestorePreset(int idx);
     void ModifyCurrentPreset(const char* name = nullptr);
 
+    // Program (FXP) and bank (FXB) files; each answers whether it succeeded.
+    bool SavePresetAsFXP(const char* path) const;
+    bool SaveBankAsFXB(const char* path) const;
+    bool LoadPresetFromFXP(const char* path);
+    bool LoadBankFromFXB(const char* path);
+
     // State hooks.
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
     // The host's state arrives only through here: program slot and name follow the chunk.
     virtual int unserializeWexbrookState(const IByteChunk& chunk, int startPos);
     virtual void OnPresetsModified() {}
+    // The bank chunk: every program's name, initialised flag and, when initialised, its stored chunk.
+    virtual bool SerializePresets(IByteChunk& chunk) const;
+    virtual int UnserializePresets(const IByteChunk& chunk, int startPos);
     virtual bool SerializeVST3CtrlrState(IByteChunk& chunk) const {
         (void)chunk;
         return true;
@@ -81,6 +90,10 @@ protected:
     int mCurrentPresetIdx = 0;
 
 private:
+    // Readers of the file variants that hold normalised parameter values.
+    bool LoadParameterProgram(const IByteChunk& file, const char* name);
+    bool LoadParameterBank(const IByteChunk& file);
+
     std::vector<std::unique_ptr<IPreset>> mPresets;
     EHost mHost = kHostUninit;
     int mHostVersion = 0;

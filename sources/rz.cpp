@@ -89,6 +89,7 @@ RZ::RZ(const iplug::InstanceInfo& info) : Synth(info, iplug::MakeConfig()), note
     vibrato.setSampleRate(kVibratoTickRate);
     initParameters();
     createGraphics();
+    loadStartupBank();
 }
 
 RZ::~RZ() = default;

@@ -33,6 +33,9 @@ public:
     virtual void allNotesOff() {}
     virtual void initParameters() {}
     virtual void initProgram();
+    // Fills the bank when the startup bank could not be loaded: the startup bank again, else the
+    // factory bank in the plug-in bundle.
+    virtual void initAllPrograms();
 
     // Pressed keys: the engine only asks whether any key is down.
     void addPressedKey(int key, int velocity) noexcept;
@@ -75,6 +78,8 @@ public:
 protected:
     // Sends every parameter's normalised value to the editor's controls.
     void sendAllParametersToEditor();
+    // The last construction step: the user's startup bank, else initAllPrograms().
+    void loadStartupBank();
 
     iplug::IMidiQueue midiQueue;
     int tickCountdown = 0;
