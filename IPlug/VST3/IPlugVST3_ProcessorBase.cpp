@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "IPlugDenormals.h"
 #include "IPlugEditorDelegate.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
@@ -54,6 +55,7 @@ void IPlugVST3ProcessorBase::Process(ProcessData& data, ProcessSetup& setup, con
                                      IPlugQueue<IMidiMsg>& fromEditor, IPlugQueue<IMidiMsg>& toEditor,
                                      IPlugQueue<SysExData>& sysExFromEditor, SysExData& sysExBuf) {
     (void)sysExFromEditor;  // this binding does not read SysEx from the editor
+    const ScopedFlushDenormals flushDenormals;
     ProcessTransport(data, setup);
     ProcessParameterChanges(data, toEditor);
     if (DoesMIDIIn()) ProcessMidiIn(data, fromEditor, toEditor);
