@@ -177,7 +177,7 @@ bool Synth::createConfigFile() {
     ::fchmod(fd, kConfigFilePermissions);
     if (homeFolder.GetLength() > 0) {
         WDL_String older;
-        older.SetFormatted(0, kOlderConfigFolderFormat, homeFolder.Get(), kMakerFolderName);
+        older.SetFormatted(PATH_MAX, kOlderConfigFolderFormat, homeFolder.Get(), kMakerFolderName);
         older.Append(kConfigFileName);
         // Readers in other processes take a shared lock; they wait until the copy is complete.
         ::flock(fd, LOCK_EX);
