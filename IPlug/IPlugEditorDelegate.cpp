@@ -14,7 +14,7 @@ IEditorDelegate::~IEditorDelegate() = default;
 void IEditorDelegate::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
     (void)source;
     (void)sampleOffset;
-    OnParamChange(paramIdx);
+    if (!DeferParamChange(paramIdx)) OnParamChange(paramIdx);
 }
 
 void IEditorDelegate::OnParamReset(EParamSource source) {

@@ -31,6 +31,12 @@ public:
         (void)paramIdx;
         (void)source;
     }
+    // A binding that renders on another thread may take a change made elsewhere and apply it on
+    // its audio thread at the start of the next block; true when it did.
+    virtual bool DeferParamChange(int paramIdx) {
+        (void)paramIdx;
+        return false;
+    }
     // Pushes every parameter through both hooks, in index order.
     void OnParamReset(EParamSource source);
     // Sends every parameter's normalised value to the editor after a state restore.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace iplug {
 namespace {
@@ -33,7 +34,11 @@ constexpr HostName kHostNames[] = {
 
 IPluginBase::IPluginBase(int nParams, int nPresets) : IGEditorDelegate(nParams) {
     mPresets.reserve(static_cast<size_t>(std::max(nPresets, 0)));
-    for (int i = 0; i < nPresets; ++i) mPresets.push_back(std::make_unique<IPreset>());
+    for (int i = 0; i < nPresets; ++i) {
+        mPresets.push_back(std::make_unique<IPreset>());
+        // A program change on the audio thread may store into a program: its room exists already.
+        mPresets.back()->mChunk.Reserve(IByteChunk::kGranularity);
+    }
 }
 
 IPluginBase::~IPluginBase() = default;
@@ -77,7 +82,27 @@ const char* IPluginBase::GetPresetName(int idx) const {
     return preset ? preset->mName : "";
 }
 
+void IPluginBase::CopyPresetName(int idx, char* out, int size) const {
+    if (size <= 0) return;
+    std::lock_guard<ProgramLock> guard(mProgramLock);
+    std::snprintf(out, static_cast<size_t>(size), "%s", GetPresetName(idx));
+}
+
+void IPluginBase::ApplyDeferredProgramChange() {
+    const int idx = mDeferredProgram.exchange(-1);
+    if (idx >= 0) RestorePreset(idx);
+}
+
 bool IPluginBase::RestorePreset(int idx) {
+    std::unique_lock<ProgramLock> guard(mProgramLock, std::defer_lock);
+    if (OnAudioThread()) {
+        if (!guard.try_lock()) {
+            mDeferredProgram.store(idx);
+            return false;
+        }
+    } else {
+        guard.lock();
+    }
     IPreset* preset = GetPreset(idx);
     if (!preset) return false;
     if (!preset->mInitialized) {
@@ -99,6 +124,7 @@ bool IPluginBase::RestorePreset(int idx) {
 }
 
 void IPluginBase::ModifyCurrentPreset(const char* name) {
+    std::lock_guard<ProgramLock> guard(mProgramLock);
     IPreset* preset = GetPreset(mCurrentPresetIdx);
     if (!preset) return;
     preset->mChunk.Clear();
@@ -107,6 +133,7 @@ void IPluginBase::ModifyCurrentPreset(const char* name) {
 }
 
 int IPluginBase::unserializeWexbrookState(const IByteChunk& chunk, int startPos) {
+    std::lock_guard<ProgramLock> guard(mProgramLock);
     mHostRestore = true;
     const int position = UnserializeState(chunk, startPos);
     mHostRestore = false;

@@ -8,6 +8,7 @@
 
 #include "IGEditorDelegate.h"
 #include "IPlugConfig.h"
+#include "IPlugProgramLock.h"
 #include "IPlugStructs.h"
 
 namespace iplug {
@@ -50,8 +51,14 @@ public:
     IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? mPresets[idx].get() : nullptr; }
     const IPreset* GetPreset(int idx) const { return idx >= 0 && idx < NPresets() ? mPresets[idx].get() : nullptr; }
     const char* GetPresetName(int idx) const;
+    // Makes a program current. On the audio thread it never waits: when the main thread is busy
+    // with the programs, the change is put off to the next block (and false is returned).
     bool RestorePreset(int idx);
     void ModifyCurrentPreset(const char* name = nullptr);
+    // Copies a program's name into `out` (at most `size` bytes, terminated); "" outside the list.
+    void CopyPresetName(int idx, char* out, int size) const;
+    // The program change that the audio thread had to put off, applied at the start of a block.
+    void ApplyDeferredProgramChange();
 
     // Program (FXP) and bank (FXB) files; each answers whether it succeeded.
     bool SavePresetAsFXP(const char* path) const;
@@ -84,10 +91,16 @@ public:
     // True only while the host's state is being applied.
     bool IsHostRestoring() const { return mHostRestore; }
 
+    // True on the host's audio thread while it is processing; the binding knows.
+    virtual bool OnAudioThread() const { return false; }
+
+    // Serialises access to the program records between threads.
+    ProgramLock& Programs() const { return mProgramLock; }
+
 protected:
     void SetIdentity(const Config& config);
 
-    int mCurrentPresetIdx = 0;
+    std::atomic<int> mCurrentPresetIdx{0};
 
 private:
     // Readers of the file variants that hold normalised parameter values.
@@ -95,6 +108,8 @@ private:
     bool LoadParameterBank(const IByteChunk& file);
 
     std::vector<std::unique_ptr<IPreset>> mPresets;
+    mutable ProgramLock mProgramLock;
+    std::atomic<int> mDeferredProgram{-1};
     EHost mHost = kHostUninit;
     int mHostVersion = 0;
     bool mHostRestore = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "IPlugVST3_Parameter.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -65,9 +66,35 @@ WDL_Mutex& IPlugVST3::sMutex() {
 }
 
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const Config& config)
-    : IPlugAPIBase(config, kAPIVST3), IPlugVST3ProcessorBase(config, *this) {
+    : IPlugAPIBase(config, kAPIVST3),
+      IPlugVST3ProcessorBase(config, *this),
+      mParamDeferred(new std::atomic<bool>[static_cast<size_t>(std::max(config.nParams, 0))]) {
     (void)info;
+    for (int i = 0; i < config.nParams; ++i) mParamDeferred[i].store(false);
     CreateTimer();
+}
+
+bool IPlugVST3::OnAudioThread() const {
+    return mRendering.load(std::memory_order_acquire) && mAudioThread.load() == std::this_thread::get_id();
+}
+
+bool IPlugVST3::DeferParamChange(int paramIdx) {
+    if (!mRendering.load(std::memory_order_acquire) || OnAudioThread() || !ValidParam(paramIdx)) return false;
+    mParamDeferred[paramIdx].store(true, std::memory_order_release);
+    mAnyParamDeferred.store(true, std::memory_order_release);
+    return true;
+}
+
+void IPlugVST3::ApplyDeferredParamChanges() {
+    if (!mAnyParamDeferred.exchange(false, std::memory_order_acq_rel)) return;
+    for (int i = 0; i < NParams(); ++i)
+        if (mParamDeferred[i].exchange(false, std::memory_order_acq_rel)) OnParamChange(i);
+}
+
+// The host stopped rendering: the engine is the caller's again, and what waited is applied now.
+void IPlugVST3::StopRendering() {
+    mRendering.store(false, std::memory_order_release);
+    ApplyDeferredParamChanges();
 }
 
 IPlugVST3::~IPlugVST3() = default;
@@ -197,17 +224,23 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
+    if (!state) StopRendering();
     SetProcessing(state != 0);
     return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
+    if (!state) StopRendering();
     OnActivate(state != 0);
     SingleComponentEffect::setActive(state);
     return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
+    mAudioThread.store(std::this_thread::get_id());
+    mRendering.store(true, std::memory_order_release);
+    ApplyDeferredParamChanges();
+    ApplyDeferredProgramChange();
     Process(data, processSetup, audioOutputs, mMidiMsgsFromEditor, mMidiMsgsFromProcessor, mSysExDataFromEditor,
             mSysexBuf);
     return kResultOk;
@@ -226,7 +259,10 @@ uint32 PLUGIN_API IPlugVST3::getTailSamples() {
 tresult PLUGIN_API IPlugVST3::getState(IBStream* state) {
     if (!state) return kResultFalse;
     IByteChunk chunk;
-    if (!SerializeState(chunk)) return kResultFalse;
+    {
+        std::lock_guard<ProgramLock> guard(Programs());
+        if (!SerializeState(chunk)) return kResultFalse;
+    }
     state->write(chunk.GetData(), chunk.Size(), nullptr);
     const int32 bypassed = GetBypassed() ? 1 : 0;
     state->write(const_cast<int32*>(&bypassed), sizeof bypassed, nullptr);
@@ -284,7 +320,9 @@ tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32, ProgramListInfo&) { retu
 
 tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
     if (listId != kProgramListID || NPresets() <= 0) return kResultFalse;
-    ToUTF16(GetPresetName(programIndex), name, 128);
+    char text[IPreset::kMaxNameLength + 1];
+    CopyPresetName(programIndex, text, sizeof text);
+    ToUTF16(text, name, 128);
     return kResultOk;
 }
 

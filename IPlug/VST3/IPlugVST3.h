@@ -2,7 +2,10 @@
 // The VST 3 binding: one object that is the component, the processor and the controller. It
 // translates host calls into framework calls; behaviour lives in the framework and the instrument.
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "IPlugAPIBase.h"
 #include "mutex.h"
@@ -95,10 +98,23 @@ public:
     void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
     void EndInformHostOfParamChange(int paramIdx) override;
 
+    // While the host processes, the engine belongs to its audio thread: changes made on other
+    // threads are marked here and applied at the start of the next block.
+    bool OnAudioThread() const override;
+    bool DeferParamChange(int paramIdx) override;
+
     // The lock that serialises construction of instances in the process.
     static WDL_Mutex& sMutex();
 
 private:
+    void ApplyDeferredParamChanges();
+    void StopRendering();
+
+    std::atomic<std::thread::id> mAudioThread{};
+    std::atomic<bool> mRendering{false};
+    std::atomic<bool> mAnyParamDeferred{false};
+    std::unique_ptr<std::atomic<bool>[]> mParamDeferred;
+
     void CreateBuses(const IOConfig* config, bool replaceAudio);
     void CreateParameters();
     void IdentifyHost(Steinberg::FUnknown* context);
