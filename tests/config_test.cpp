@@ -10,7 +10,7 @@
 
 #include "WDL/swell/swell-ini.h"
 #include "rz.h"
-#include "temp_home.h"
+#include "config_home.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ mode_t permissionsOf(const std::string& path) {
 bool runningAsRoot() { return ::geteuid() == 0; }
 
 TEST(ConfigFile, FirstStartCreatesFolderAndEmptyFileWithExactBitsAndKeepsTheMask) {
-    TempHome home;
+    ConfigHome home;
     const mode_t hostMask = 027;
     const mode_t previousMask = ::umask(hostMask);
     InstrumentPtr rz = makeInstrument();
@@ -76,28 +76,28 @@ TEST(ConfigFile, FirstStartCreatesFolderAndEmptyFileWithExactBitsAndKeepsTheMask
 }
 
 TEST(ConfigFile, FirstStartCopiesTheOlderFileOnceAndLeavesItInPlace) {
-    TempHome home;
+    ConfigHome home;
     const std::string older =
         "[Editor]\nScale=0.75\n\n; a comment the copy keeps\n[MIDI Control]\nCC74=10\n\n[MIDI Global]\nMIDI Thru=true\n";
-    TempHome::writeFile(home.olderConfigFile(), older);
+    ConfigHome::writeFile(home.olderConfigFile(), older);
 
     InstrumentPtr first = makeInstrument();
-    EXPECT_EQ(TempHome::readFile(home.configFile()), older);
+    EXPECT_EQ(ConfigHome::readFile(home.configFile()), older);
     EXPECT_EQ(permissionsOf(home.configFile()), 0666u);
-    EXPECT_EQ(TempHome::readFile(home.olderConfigFile()), older);
+    EXPECT_EQ(ConfigHome::readFile(home.olderConfigFile()), older);
     EXPECT_EQ(first->windowScale(), 0.75f);
     EXPECT_TRUE(first->midiThru());
     EXPECT_EQ(first->learnedParameter(74), 10);
 
     // Once the new file exists the older one is no longer consulted.
-    TempHome::writeFile(home.olderConfigFile(), "[Editor]\nScale=1.5\n");
+    ConfigHome::writeFile(home.olderConfigFile(), "[Editor]\nScale=1.5\n");
     InstrumentPtr second = makeInstrument();
-    EXPECT_EQ(TempHome::readFile(home.configFile()), older);
+    EXPECT_EQ(ConfigHome::readFile(home.configFile()), older);
     EXPECT_EQ(second->windowScale(), 0.75f);
 }
 
 TEST(ConfigFile, SavingEverythingWritesSortedSectionsThatReadBack) {
-    TempHome home;
+    ConfigHome home;
     const std::string programs = home.path() + "/Programs";
     const std::string bank = home.path() + "/Banks/start.fxb";
     {
@@ -126,7 +126,7 @@ TEST(ConfigFile, SavingEverythingWritesSortedSectionsThatReadBack) {
                                  "[Startup Bank]\n"
                                  "File=" + bank + "\n"
                                  "\n";
-    EXPECT_EQ(TempHome::readFile(home.configFile()), expected);
+    EXPECT_EQ(ConfigHome::readFile(home.configFile()), expected);
 
     InstrumentPtr next = makeInstrument();
     EXPECT_EQ(next->programFolder.Get(), programs);
@@ -151,8 +151,8 @@ TEST(ConfigFile, EachSelectorRewritesItsSettingAndTheStartupBankOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
-        TempHome home;
-        TempHome::writeFile(home.configFile(),
+        ConfigHome home;
+        ConfigHome::writeFile(home.configFile(),
                             "[Editor]\nScale=0.750000\n[Global]\nPath to Program Files=/old/programs\n"
                             "[MIDI Control]\nCC5=3\n[MIDI Global]\nIgnore Program Change=false\nMIDI Thru=false\n"
                             "[Startup Bank]\nFile=/old/bank.fxb\nNote=not ours\n");
@@ -180,8 +180,8 @@ TEST(ConfigFile, EachSelectorRewritesItsSettingAndTheStartupBankOnly) {
 }
 
 TEST(ConfigFile, HandEditedValuesReadAsTheirRulesSay) {
-    TempHome home;
-    TempHome::writeFile(home.configFile(),
+    ConfigHome home;
+    ConfigHome::writeFile(home.configFile(),
                         "[MIDI Global]\n"
                         "MIDI Thru=TRUE\n"
                         "  Ignore Program Change   =   true   \n"
@@ -224,8 +224,8 @@ TEST(ConfigFile, SwitchesAndScaleTakeOnlyUsableValues) {
     };
     for (const SwitchCase& c : switchCases) {
         SCOPED_TRACE(std::string("MIDI Thru=") + c.text);
-        TempHome home;
-        TempHome::writeFile(home.configFile(), std::string("[MIDI Global]\nMIDI Thru=") + c.text + "\n");
+        ConfigHome home;
+        ConfigHome::writeFile(home.configFile(), std::string("[MIDI Global]\nMIDI Thru=") + c.text + "\n");
         InstrumentPtr rz = makeInstrument();
         rz->midiThruOn = c.before;
         rz->loadConfig();
@@ -242,15 +242,15 @@ TEST(ConfigFile, SwitchesAndScaleTakeOnlyUsableValues) {
     };
     for (const ScaleCase& c : scaleCases) {
         SCOPED_TRACE(std::string("Scale=") + c.text);
-        TempHome home;
-        TempHome::writeFile(home.configFile(), std::string("[Editor]\nScale=") + c.text + "\n");
+        ConfigHome home;
+        ConfigHome::writeFile(home.configFile(), std::string("[Editor]\nScale=") + c.text + "\n");
         InstrumentPtr rz = makeInstrument();
         EXPECT_EQ(rz->windowScale(), c.scale);
     }
 }
 
 TEST(ConfigFile, MissingFileIsReportedAndReadsAsEmpty) {
-    TempHome home;
+    ConfigHome home;
     InstrumentPtr rz = makeInstrument();
     rz->midiThruOn = true;
     rz->controllerMap[74] = kTonePercussive;
@@ -282,7 +282,7 @@ TEST(ConfigFile, WithoutAPlaceForTheFileEverySettingKeepsItsDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.readOnlyMusicFolder && runningAsRoot()) continue;
-        TempHome home(c.musicFolder);
+        ConfigHome home(c.musicFolder);
         if (c.readOnlyMusicFolder) fs::permissions(home.musicFolder(), fs::perms::owner_read | fs::perms::owner_exec);
         if (c.unsetHome) unsetenv("HOME");
 
@@ -299,23 +299,23 @@ TEST(ConfigFile, WithoutAPlaceForTheFileEverySettingKeepsItsDefault) {
 
 TEST(ConfigFile, AFileThatCannotBeRewrittenStaysAsItWas) {
     if (runningAsRoot()) GTEST_SKIP() << "the superuser may write anywhere";
-    TempHome home;
+    ConfigHome home;
     const std::string content = "[MIDI Global]\nMIDI Thru=true\n";
-    TempHome::writeFile(home.configFile(), content);
+    ConfigHome::writeFile(home.configFile(), content);
     InstrumentPtr rz = makeInstrument();
     fs::permissions(home.configFolder(), fs::perms::owner_read | fs::perms::owner_exec);
 
     rz->midiThruOn = false;
     rz->saveConfig(Synth::kSaveAllSettings);
 
-    EXPECT_EQ(TempHome::readFile(home.configFile()), content);
+    EXPECT_EQ(ConfigHome::readFile(home.configFile()), content);
     EXPECT_EQ(std::distance(fs::directory_iterator(home.configFolder()), fs::directory_iterator()), 1);
 }
 
 TEST(ConfigFile, ALinkedFileIsReadAndWrittenThroughTheLink) {
-    TempHome home;
+    ConfigHome home;
     const std::string target = home.path() + "/dotfiles/rz.ini";
-    TempHome::writeFile(target, "[Editor]\nScale=0.75\n");
+    ConfigHome::writeFile(target, "[Editor]\nScale=0.75\n");
     fs::create_directories(home.configFolder());
     fs::create_symlink(target, home.configFile());
 
@@ -345,8 +345,8 @@ TEST(ConfigFile, DamagedFilesGiveDefaultsAndAreRewrittenWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempHome home;
-        TempHome::writeFile(home.configFile(), c.content);
+        ConfigHome home;
+        ConfigHome::writeFile(home.configFile(), c.content);
         InstrumentPtr rz = makeInstrument();
         EXPECT_EQ(rz->windowScale(), 0.5f);
         EXPECT_FALSE(rz->midiThru());
@@ -361,11 +361,11 @@ TEST(ConfigFile, DamagedFilesGiveDefaultsAndAreRewrittenWhole) {
 }
 
 TEST(ConfigFile, SavingOneSettingKeepsWhatAnotherProcessWroteMeanwhile) {
-    TempHome home;
+    ConfigHome home;
     InstrumentPtr rz = makeInstrument();
     // Another process replaces the file the way the profile functions do: a new file renamed over it.
     const std::string replacement = home.configFolder() + "/.other";
-    TempHome::writeFile(replacement, "[Global]\nPath to Program Files=/elsewhere\n");
+    ConfigHome::writeFile(replacement, "[Global]\nPath to Program Files=/elsewhere\n");
     fs::rename(replacement, home.configFile());
 
     rz->midiThruOn = true;
