@@ -19,4 +19,21 @@ set_property(TARGET RZ APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/IPlug/V
 
 file(MAKE_DIRECTORY "${RZ_BUNDLE_DIR}/Contents/Resources")
 
-install(DIRECTORY "${RZ_BUNDLE_DIR}" DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)
+# The factory bank, generated from the readable program table by the instrument's own bank writer.
+# The generator runs with a home folder inside the build tree, so it never touches the user's files.
+add_executable(rz-bankgen tools/bankgen/bankgen.cpp)
+target_link_libraries(rz-bankgen PRIVATE rzcore rz_warnings)
+set(RZ_FACTORY_BANK "${RZ_BUNDLE_DIR}/Contents/Resources/init.fxb")
+add_custom_command(OUTPUT "${RZ_FACTORY_BANK}"
+  COMMAND rz-bankgen "${CMAKE_SOURCE_DIR}/resources/programs.txt" "${RZ_FACTORY_BANK}"
+          "${CMAKE_BINARY_DIR}/bankgen-home"
+  DEPENDS rz-bankgen "${CMAKE_SOURCE_DIR}/resources/programs.txt"
+  COMMENT "Generating the factory bank init.fxb"
+  VERBATIM)
+add_custom_target(rz_factory_bank DEPENDS "${RZ_FACTORY_BANK}")
+add_dependencies(RZ rz_factory_bank)
+
+# Per-user install into ~/.vst3. The destination is read when `cmake --install` runs (HOME of the
+# one who installs, not of the one who configured), so it is given to the install script as code.
+install(CODE "file(INSTALL DESTINATION \"\$ENV{DESTDIR}\$ENV{HOME}/.vst3\" TYPE DIRECTORY
+                   FILES \"${RZ_BUNDLE_DIR}\" USE_SOURCE_PERMISSIONS)")
