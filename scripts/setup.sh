@@ -14,8 +14,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+# A real host's plug-in scanner for the smoke test of the bundle. It is large, so it is installed
+# on its own, without the packages it merely recommends.
+need_ardour=false
+dpkg -s ardour >/dev/null 2>&1 || need_ardour=true
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ "$need_ardour" = false ]; then
   exit 0
 fi
 
@@ -23,4 +27,9 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ "$need_ardour" = true ]; then
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends ardour
+fi
