@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "rz_fixture.h"
@@ -195,6 +197,22 @@ TEST(RZEngineTest, SameCallsGiveTheSameSamples) {
     const Stereo first = renderBusy();
     EXPECT_GT(peak(first.left), 0.01);
     EXPECT_TRUE(renderBusy() == first);
+}
+
+// A fixed busy render, pinned bit for bit: work on the speed of the engine must not change a
+// single sample.
+TEST(RZEngineTest, BusyRenderKeepsItsGoldenChecksum) {
+    Instrument inst;
+    everythingOn(inst);
+    const Stereo out = inst.render(14400, 300, kBusyEvents);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the bits of every sample
+    for (const std::vector<double>* channel : {&out.left, &out.right})
+        for (double sample : *channel) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            for (int byte = 0; byte < 8; ++byte) hash = (hash ^ ((bits >> (8 * byte)) & 0xFF)) * 1099511628211ull;
+        }
+    EXPECT_EQ(hash, 11830086450043222193ull);
 }
 
 TEST(RZEngineTest, RepeatedKeyReusesItsVoice) {
