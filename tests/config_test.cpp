@@ -297,6 +297,18 @@ TEST(ConfigFile, WithoutAPlaceForTheFileEverySettingKeepsItsDefault) {
     }
 }
 
+TEST(ConfigFile, AFolderWhereTheFileShouldBeIsLeftAlone) {
+    ConfigHome home;
+    fs::create_directories(home.configFile());
+    InstrumentPtr rz = makeInstrument();
+    EXPECT_EQ(rz->windowScale(), 0.5f);
+    rz->midiThruOn = true;
+    EXPECT_EQ(rz->saveConfig(Synth::kSaveAllSettings), 0);
+    EXPECT_TRUE(fs::is_directory(home.configFile()));
+    EXPECT_TRUE(fs::is_empty(home.configFile()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.configFolder()), fs::directory_iterator()), 1);
+}
+
 TEST(ConfigFile, AFileThatCannotBeRewrittenStaysAsItWas) {
     if (runningAsRoot()) GTEST_SKIP() << "the superuser may write anywhere";
     ConfigHome home;
