@@ -311,6 +311,17 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
     return kResultOk;
 }
 
+// The SDK's containers throw for an index they do not hold; no exception may reach the host.
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= getParameterCount()) return kResultFalse;
+    return SingleComponentEffect::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
+    return SingleComponentEffect::getUnitInfo(unitIndex, info);
+}
+
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
     (void)name;
     return nullptr;  // the editor is not part of this build yet
@@ -327,7 +338,9 @@ tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 program
 }
 
 tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number, ParamID& id) {
-    if (busIndex != 0 || channel != 0) return kResultFalse;
+    // Only controllers with a proxy parameter are assigned: any other number would give an
+    // identifier that names no parameter and that processing reads as a controller of another channel.
+    if (busIndex != 0 || channel != 0 || number < 0 || number >= kNumMIDIProxyControllers) return kResultFalse;
     id = kMIDICCParamStartIndex + static_cast<ParamID>(number);
     return kResultOk;
 }
