@@ -28,7 +28,7 @@ void Voice::setNoteOn(int newKey, int velocity, int newStamp) noexcept {
     active = held = true;
     key = newKey;
     stamp = newStamp;
-    soundingKey = computeSoundingKey();
+    setSoundingKey(computeSoundingKey());
     velocityGain = (velocity * (1.0 / 127.0) - 1.0) * velocitySensitivity + 1.0;
     percussive.start();
     ensemble.start();
@@ -67,9 +67,16 @@ void Voice::setEnvelopes(const double* p, const double* e) noexcept {
     ensemble.setRelease(e[3]);
 }
 
+// Taps depend only on the sounding key (and the sample rate, which silences every voice when it
+// changes), so the tick only looks them up again when "Octave Up" moved the key.
 void Voice::update() noexcept {
     if (!active) return;
-    soundingKey = computeSoundingKey();
-    taps = bankA->tapsFor(soundingKey);
+    const int key = computeSoundingKey();
+    if (key != soundingKey) setSoundingKey(key);
     active = percussive.isOn() || ensemble.isOn();
+}
+
+void Voice::setSoundingKey(int sounding) noexcept {
+    soundingKey = sounding;
+    taps = bankA->tapsFor(soundingKey);
 }

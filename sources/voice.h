@@ -46,6 +46,7 @@ private:
     static constexpr int kNoKey = -1;  // before the first note-on no key matches
 
     int computeSoundingKey() const noexcept { return octaveUp ? key + kOctave : key; }
+    void setSoundingKey(int sounding) noexcept;
 
     RZ* owner = nullptr;
     const OscBank* bankA = nullptr;

@@ -68,6 +68,18 @@ TEST(RZEngineTest, NotesSoundAtTheirPitchAndTuningMovesIt) {
     }
 }
 
+// "Octave Up" reaches a note that is already sounding at the next tick.
+TEST(RZEngineTest, OctaveUpMovesASoundingNote) {
+    Instrument inst;
+    inst.set(kPercClavi, 1);
+    inst.set(kPercDecay, 1.0);
+    inst.render(4800, 512, {noteOn(0, 69)});
+    inst.set(kOctaveUp, 1);
+    const Stereo out = inst.render(24000);
+    EXPECT_EQ(inst.rz().voice(0).getSoundingKey(), 81);
+    EXPECT_NEAR(cents(measuredPitch(out, 880.0), 880.0), 0.0, 3.0);
+}
+
 TEST(RZEngineTest, VelocitySensitivityScalesTheNote) {
     auto renderVelocity = [](double sensitivity, int velocity) {
         Instrument inst;
