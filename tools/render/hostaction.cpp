@@ -1,7 +1,6 @@
 #include "render/hostaction.h"
 
 #include <algorithm>
-#include <set>
 
 namespace rzrender {
 
@@ -82,15 +81,18 @@ void translateEvents(const MidiEvents& events, ControllerMap& map, std::vector<H
 std::int64_t blockEnd(const std::vector<HostAction>& actions, std::size_t first, std::int64_t start, int blockSize,
                       std::int64_t length, int maxNoteEvents) {
     const std::int64_t end = std::min(start + blockSize, length);
-    std::set<unsigned> changed;
+    std::map<unsigned, std::int64_t> lastChange;
     int noteEvents = 0;
     for (std::size_t i = first; i < actions.size() && actions[i].time < end; ++i) {
         const HostAction& a = actions[i];
         const bool isChange = a.kind == HostAction::Kind::ParamChange;
-        const bool wouldBeLost = isChange ? changed.count(a.id) > 0 : noteEvents >= maxNoteEvents;
-        // At the block's first sample nothing can be split off; simultaneous points replace each other.
+        // Simultaneous points of one parameter replace each other wherever they fall.
+        const auto earlier = isChange ? lastChange.find(a.id) : lastChange.end();
+        const bool wouldBeLost = isChange ? earlier != lastChange.end() && earlier->second < a.time
+                                          : noteEvents >= maxNoteEvents;
+        // Nothing can be split off at the block's first sample.
         if (wouldBeLost && a.time > start) return a.time;
-        if (isChange) changed.insert(a.id);
+        if (isChange) lastChange[a.id] = a.time;
         else ++noteEvents;
     }
     return end;

@@ -68,6 +68,8 @@ bool WavWriter::open(const std::string& path, int channels, int sampleRate, Samp
     }
     // Integer samples clip at full scale instead of wrapping around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No peak chunk: it carries the time of writing, and the same render should give the same file.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return true;
 }
 

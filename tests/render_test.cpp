@@ -1,0 +1,699 @@
+// rz-render: the readers of text event lists, MIDI files and program files, the options, the
+// parameter settings, the translation into host events and blocks, and whole renders through the
+// built bundle, judged by what a listener would notice.
+
+#include "render/hostaction.h"
+#include "render/midifile.h"
+#include "render/options.h"
+#include "render/paramcatalog.h"
+#include "render/programfile.h"
+#include "render/textevents.h"
+
+#include "test_home.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace rzrender;
+using ::testing::HasSubstr;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Text event lists
+
+TEST(TextEvents, ReadsDecimalHexCommentsAndShortMessagesInTimeOrder) {
+    MidiEvents events;
+    std::string error;
+    ASSERT_TRUE(readTextEvents("# a comment line\n"
+                               "\n"
+                               "480 0x80 69 0   # note off after the note on\n"
+                               "0 144 69 100\n"
+                               "0 0xC1 5\n"
+                               "  96\t0xE0 0x00 0x40\n",
+                               events, error))
+        << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].time, 0);
+    EXPECT_EQ(events[0].status, 0x90);
+    EXPECT_EQ(events[0].data2, 100);
+    EXPECT_EQ(events[1].status, 0xC1);  // simultaneous events keep their order
+    EXPECT_EQ(events[1].data1, 5);
+    EXPECT_EQ(events[2].time, 96);
+    EXPECT_EQ(events[2].data2, 0x40);
+    EXPECT_EQ(events[3].time, 480);
+}
+
+TEST(TextEvents, MalformedLinesAreNamedByNumberAndReason) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 0x90 60 100\nabc 0x90 60 100\n", "line 2: TIME \"abc\""},
+        {"-5 0x90 60 100\n", "line 1: TIME \"-5\""},
+        {"0 0x90 60\n", "line 1: this message needs DATA1 and DATA2"},
+        {"0 0x90\n", "line 1: expected TIME STATUS DATA1 DATA2, found 2 fields"},
+        {"0 0x90 60 100 7\n", "found 5 fields"},
+        {"0 0xF0 1 2\n", "STATUS \"0xF0\" is not a channel message status"},
+        {"0 0x7F 1 2\n", "STATUS \"0x7F\""},
+        {"0 0x90 128 1\n", "DATA1 \"128\" is not a data byte"},
+        {"0 0x90 60 0x80\n", "DATA2 \"0x80\""},
+        {"0 0x90 6O 100\n", "DATA1 \"6O\""},
+        {"99999999999999999999 0x90 60 100\n", "TIME"},
+        {"0 0x 60 100\n", "STATUS \"0x\""},
+    };
+    for (const Case& c : cases) {
+        MidiEvents events;
+        std::string error;
+        EXPECT_FALSE(readTextEvents(c.text, events, error)) << c.text;
+        EXPECT_THAT(error, HasSubstr(c.error)) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// MIDI files
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::vector<std::uint8_t> midiFile(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks) {
+    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
+                                      static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+                                      static_cast<std::uint8_t>(division)};
+    for (const auto& track : tracks) {
+        file.insert(file.end(), {'M', 'T', 'r', 'k'});
+        put32(file, static_cast<std::uint32_t>(track.size()));
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+bool readMidi(const std::vector<std::uint8_t>& file, MidiEvents& events, std::string& error) {
+    MidiFileSummary summary;
+    return readMidiFile(file.data(), file.size(), 48000.0, events, summary, error);
+}
+
+TEST(MidiFile, MergesTracksAndFollowsTempoChangesFromAnyTrack) {
+    // 96 ticks a quarter. Track 1 holds the tempo map: 120 bpm, then 240 bpm from tick 96.
+    const std::vector<std::uint8_t> tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // 500000 us
+                                                  0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,   // 250000 us at 96
+                                                  0x00, 0xFF, 0x2F, 0x00};
+    // Track 2: a note on at 0, running status note on at 96, a system-exclusive message, note off at 192.
+    const std::vector<std::uint8_t> notes = {0x00, 0x90, 0x45, 0x64, 0x60, 0x48, 0x50, 0x00, 0xF0, 0x02,
+                                             0x01, 0xF7, 0x60, 0x80, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    // Track 3: a controller at tick 96, after track 2's event at the same tick.
+    const std::vector<std::uint8_t> controller = {0x60, 0xB0, 0x40, 0x7F, 0x00, 0xFF, 0x2F, 0x00};
+    MidiEvents events;
+    MidiFileSummary summary;
+    std::string error;
+    const auto file = midiFile(1, 96, {tempoTrack, notes, controller});
+    ASSERT_TRUE(readMidiFile(file.data(), file.size(), 48000.0, events, summary, error)) << error;
+    EXPECT_EQ(summary.tracks, 3);
+    EXPECT_EQ(summary.systemExclusive, 1);
+    ASSERT_EQ(events.size(), 4u);
+    // A quarter at 120 bpm is 24000 samples at 48 kHz, at 240 bpm 12000.
+    const std::vector<std::int64_t> times = {0, 24000, 24000, 36000};
+    const std::vector<int> statuses = {0x90, 0x90, 0xB0, 0x80};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].time, times[i]) << i;
+        EXPECT_EQ(events[i].status, statuses[i]) << i;
+    }
+    EXPECT_EQ(events[1].data1, 0x48);
+}
+
+TEST(MidiFile, SmpteDivisionCountsFramesOfRealTime) {
+    // 25 frames a second, 40 ticks a frame: 1000 ticks a second.
+    const std::vector<std::uint8_t> track = {0x83, 0x74, 0x90, 0x40, 0x40};  // 500 ticks
+    MidiEvents events;
+    std::string error;
+    ASSERT_TRUE(readMidi(midiFile(0, 0xE728, {track}), events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].time, 24000);
+}
+
+TEST(MidiFile, MalformedFilesAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::uint8_t> file;
+        const char* error;
+    };
+    const std::vector<std::uint8_t> good = {0x00, 0x90, 0x40, 0x40};
+    std::vector<std::uint8_t> overlong = midiFile(0, 96, {good});
+    overlong[overlong.size() - 5] = 0x7F;  // the track claims far more bytes than follow
+    const Case cases[] = {
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 6}, "not a Standard MIDI File"},
+        {midiFile(2, 96, {good}), "type 2 is not supported"},
+        {midiFile(0, 0, {good}), "time division is 0"},
+        {midiFile(0, 96, {}), "has no tracks"},
+        {overlong, "longer than the file"},
+        {midiFile(0, 96, {{0x00, 0x40, 0x40}}), "data byte without a status"},
+        {midiFile(0, 96, {{0x00, 0x90, 0x40}}), "truncated or malformed message"},
+        {midiFile(0, 96, {{0x00, 0xFF, 0x51, 0x09, 0x00}}), "truncated meta event"},
+        {midiFile(0, 96, {{0x00, 0xF0, 0x05, 0x01}}), "truncated system-exclusive"},
+        {midiFile(0, 96, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}), "bad delta time"},
+        {midiFile(0, 96, {{0x00, 0xF2, 0x00, 0x00}}), "not allowed in a MIDI file"},
+    };
+    for (const Case& c : cases) {
+        MidiEvents events;
+        std::string error;
+        EXPECT_FALSE(readMidi(c.file, events, error)) << c.error;
+        EXPECT_THAT(error, HasSubstr(c.error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+TEST(Options, ValuesAreReadInBothSpellings) {
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--sample-rate", "44100", "--block=64", "--program", "5", "--param", "Tune A=0.5",
+                              "--param=7=On", "--tail", "0.5", "--format", "pcm24", "--precision=32", "--quiet",
+                              "in.mid", "out.wav"},
+                             o, error))
+        << error;
+    EXPECT_EQ(o.sampleRate, 44100);
+    EXPECT_EQ(o.blockSize, 64);
+    EXPECT_EQ(o.program, 5);
+    ASSERT_EQ(o.params.size(), 2u);
+    EXPECT_EQ(o.params[0].key, "Tune A");
+    EXPECT_EQ(o.params[0].value, "0.5");
+    EXPECT_EQ(o.params[1].key, "7");
+    EXPECT_EQ(o.tailSeconds, 0.5);
+    EXPECT_EQ(o.format, SampleFormat::Pcm24);
+    EXPECT_EQ(o.precisionBits, 32);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.input, "in.mid");
+    EXPECT_EQ(o.output, "out.wav");
+}
+
+TEST(Options, BadValuesAreRefusedWithTheAcceptedRange) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--sample-rate", "44.1k", "a", "b"}, "--sample-rate takes a whole number from 8000 to 384000"},
+        {{"--sample-rate", "1000", "a", "b"}, "--sample-rate takes"},
+        {{"--block", "0", "a", "b"}, "--block takes a whole number from 1 to 8192"},
+        {{"--program", "128", "a", "b"}, "--program takes a whole number from 0 to 127"},
+        {{"--tail", "-1", "a", "b"}, "--tail takes seconds"},
+        {{"--tail", "nan", "a", "b"}, "--tail takes seconds"},
+        {{"--format", "mp3", "a", "b"}, "--format takes float32, float64 or pcm24"},
+        {{"--precision", "16", "a", "b"}, "--precision takes 32 or 64"},
+        {{"--param", "Volume", "a", "b"}, "--param takes NAME=VALUE"},
+        {{"--param", "=1", "a", "b"}, "--param takes NAME=VALUE"},
+        {{"--frobnicate", "a", "b"}, "unknown option \"--frobnicate\""},
+        {{"a", "--block"}, "--block needs a value"},
+        {{"a"}, "INPUT and OUTPUT.wav are needed"},
+        {{"a", "b", "c"}, "too many arguments: \"c\""},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_FALSE(parseOptions(c.args, o, error)) << c.error;
+        EXPECT_THAT(error, HasSubstr(c.error));
+    }
+}
+
+TEST(Options, ListingsNeedNoFiles) {
+    RenderOptions o;
+    std::string error;
+    EXPECT_TRUE(parseOptions({"--list-params"}, o, error)) << error;
+    EXPECT_TRUE(o.listParams);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter settings
+
+// Three parameters with the conversions of a level (0..2), a switch and a wide frequency range.
+class TableCatalog : public ParamCatalog {
+public:
+    TableCatalog() {
+        table = {{0, "Volume Percussive", 0, false}, {7, "Octave Up", 1, true}, {10, "Tone Percussive", 0, false}};
+    }
+    const std::vector<ParamEntry>& entries() const override { return table; }
+    double plainToNormalized(unsigned id, double plain) const override { return (plain - low(id)) / span(id); }
+    double normalizedToPlain(unsigned id, double normalized) const override { return low(id) + normalized * span(id); }
+    bool textToNormalized(unsigned id, const std::string& text, double& normalized) const override {
+        if (id == 7) {
+            // Like the plug-in: anything that is not "On" reads as the first entry.
+            normalized = text == "On" ? 1.0 : 0.0;
+            return true;
+        }
+        normalized = plainToNormalized(id, std::atof(text.c_str()));
+        return true;
+    }
+    std::string normalizedToText(unsigned id, double normalized) const override {
+        if (id == 7) return normalized > 0.5 ? "On" : "Off";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", normalizedToPlain(id, normalized));
+        return text;
+    }
+
+private:
+    static double low(unsigned id) { return id == 10 ? 200.0 : 0.0; }
+    static double span(unsigned id) { return id == 10 ? 11800.0 : id == 7 ? 1.0 : 2.0; }
+    std::vector<ParamEntry> table;
+};
+
+TEST(ParamSettings, NamesIndicesNumbersAndTextsResolve) {
+    struct Case {
+        const char* key;
+        const char* value;
+        unsigned id;
+        double normalized;
+    };
+    const Case cases[] = {
+        {"Volume Percussive", "1", 0, 0.5},
+        {"volume percussive", "2", 0, 1.0},  // names ignore case
+        {"0", "0.5", 0, 0.25},                 // by index
+        {"Octave Up", "On", 7, 1.0},
+        {"Octave Up", "off", 7, 0.0},  // list texts ignore case
+        {"7", "1", 7, 1.0},
+        {"Tone Percussive", "12000", 10, 1.0},
+        {"Tone Percussive", " 200 ", 10, 0.0},
+    };
+    const TableCatalog catalog;
+    for (const Case& c : cases) {
+        ResolvedParam out;
+        std::string error;
+        ASSERT_TRUE(resolveParam(catalog, {c.key, c.value}, out, error)) << c.key << "=" << c.value << ": " << error;
+        EXPECT_EQ(out.id, c.id) << c.key;
+        EXPECT_NEAR(out.normalized, c.normalized, 1e-12) << c.key << "=" << c.value;
+    }
+}
+
+TEST(ParamSettings, MistakesAreExplainedWithWhatWouldDo) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Volume Percusive", "1", "unknown parameter \"Volume Percusive\"; did you mean \"Volume Percussive\"?"},
+        {"octav up", "On", "did you mean \"Octave Up\"?"},
+        {"tone perc", "1", "did you mean \"Tone Percussive\"?"},
+        {"53", "1", "there is no parameter with index 53 (indices 0 .. 10)"},
+        {"99999999999999999999", "1", "there is no parameter with index"},
+        {"Volume Percussive", "2.5", "2.5 is out of range for \"Volume Percussive\": 0 .. 2"},
+        {"Tone Percussive", "100", "100 is out of range for \"Tone Percussive\": 200 .. 12000"},
+        {"Octave Up", "Maybe", "\"Maybe\" is not a value of \"Octave Up\": give a number from 0 .. 1 or one of: \"Off\" \"On\""},
+        {"Volume Percussive", "loud", "\"loud\" is not a value of \"Volume Percussive\""},
+    };
+    const TableCatalog catalog;
+    for (const Case& c : cases) {
+        ResolvedParam out;
+        std::string error;
+        EXPECT_FALSE(resolveParam(catalog, {c.key, c.value}, out, error)) << c.key;
+        EXPECT_THAT(error, HasSubstr(c.error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host events and blocks
+
+// Maps controllers on channel 1 to 1000 + number, except program change, like a plug-in
+// without a program-change parameter.
+class ChannelOneMap : public ControllerMap {
+public:
+    bool parameterFor(int channel, int number, unsigned& id, std::string& reason) override {
+        if (channel != 0 || number == kProgramChangeController) {
+            reason = "none";
+            return false;
+        }
+        id = 1000 + number;
+        return true;
+    }
+};
+
+TEST(HostActions, MessagesBecomeNoteEventsOrMappedParameterChanges) {
+    const MidiEvents events = {{0, 0x93, 60, 127}, {10, 0x90, 60, 0},   {20, 0x80, 61, 64}, {30, 0xB0, 64, 127},
+                               {40, 0xE0, 0, 64},  {50, 0xE0, 127, 127}, {60, 0xD0, 127, 0}, {70, 0xC0, 3, 0},
+                               {80, 0xB1, 1, 5},   {90, 0xA0, 60, 127}};
+    ChannelOneMap map;
+    std::vector<HostAction> actions;
+    DropCounts drops;
+    translateEvents(events, map, actions, drops);
+    using K = HostAction::Kind;
+    ASSERT_EQ(actions.size(), 8u);
+    EXPECT_EQ(actions[0].kind, K::NoteOn);
+    EXPECT_EQ(actions[0].channel, 3);
+    EXPECT_FLOAT_EQ(actions[0].amount, 1.0f);
+    EXPECT_EQ(actions[1].kind, K::NoteOff);  // velocity 0
+    EXPECT_EQ(actions[2].kind, K::NoteOff);
+    EXPECT_EQ(actions[3].id, 1064u);
+    EXPECT_DOUBLE_EQ(actions[3].value, 1.0);
+    EXPECT_EQ(actions[4].id, 1000u + kPitchBendController);
+    EXPECT_DOUBLE_EQ(actions[4].value, 8192.0 / 16383.0);  // the wheel's centre
+    EXPECT_DOUBLE_EQ(actions[5].value, 1.0);
+    EXPECT_EQ(actions[6].id, 1000u + kAfterTouchController);
+    EXPECT_EQ(actions[7].kind, K::PolyPressure);
+    EXPECT_EQ((DropCounts{{"program change messages dropped: none", 1}, {"controller messages dropped: none", 1}}),
+              drops);
+}
+
+TEST(HostActions, BlocksEndInFrontOfWhatTheyWouldLose) {
+    using K = HostAction::Kind;
+    auto change = [](std::int64_t time, unsigned id) { return HostAction{K::ParamChange, time, 0, 0, 0, id, 0.5}; };
+    auto note = [](std::int64_t time) { return HostAction{K::NoteOn, time, 0, 60, 1.0f, 0, 0}; };
+    struct Case {
+        const char* what;
+        std::vector<HostAction> actions;
+        std::int64_t start;
+        int maxNotes;
+        std::int64_t end;
+    };
+    const Case cases[] = {
+        {"a full block", {note(10), change(20, 1), change(30, 2)}, 0, 8, 512},
+        {"the end of the piece", {}, 1000, 8, 1100},
+        {"a second change of one parameter", {change(10, 1), note(20), change(300, 1)}, 0, 8, 300},
+        {"simultaneous changes stay together", {change(10, 1), change(10, 1)}, 0, 8, 512},
+        {"a change at the block's start cannot split", {change(600, 1), change(600, 1)}, 600, 8, 1100},
+        {"too many note events", {note(1), note(2), note(3)}, 0, 2, 3},
+        {"too many note events at one sample", {note(0), note(0), note(0)}, 0, 2, 512},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blockEnd(c.actions, 0, c.start, 512, 1100, c.maxNotes), c.end) << c.what;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program files
+
+std::vector<std::uint8_t> programFile(const char* kind, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> file = {'C', 'c', 'n', 'K'};
+    put32(file, static_cast<std::uint32_t>(payload.size() + 60));
+    file.insert(file.end(), kind, kind + 4);
+    put32(file, 1);
+    file.insert(file.end(), {'W', 'x', 'R', 'z'});
+    put32(file, 10002);
+    put32(file, 53);
+    const char name[28] = "Warm Keys";
+    file.insert(file.end(), name, name + 28);
+    put32(file, static_cast<std::uint32_t>(payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}
+
+TEST(ProgramFiles, TheChunkIsTakenWithoutTheVersionMarkerAndGetsAZeroBypassFlag) {
+    const std::vector<std::uint8_t> state = {'R', 'Z', 1, 2, 3};
+    std::vector<std::uint8_t> marked = {'t', 'f', 'f', 'p', 0, 0, 1, 0};
+    marked.insert(marked.end(), state.begin(), state.end());
+    for (const auto& payload : {marked, state}) {
+        const auto file = programFile("FPCh", payload);
+        ProgramFile program;
+        std::string error;
+        ASSERT_TRUE(readProgramFile(file.data(), file.size(), program, error)) << error;
+        EXPECT_EQ(program.chunk, state);
+        EXPECT_EQ(program.name, "Warm Keys");
+        EXPECT_EQ(program.identifier, (PluginIdentifier{'W', 'x', 'R', 'z'}));
+        EXPECT_EQ(stateStreamOf(program), (std::vector<char>{'R', 'Z', 1, 2, 3, 0, 0, 0, 0}));
+    }
+}
+
+TEST(ProgramFiles, OtherFilesAreRefused) {
+    auto truncated = programFile("FPCh", {1, 2, 3, 4});
+    truncated.pop_back();
+    auto version2 = programFile("FPCh", {});
+    version2[15] = 2;
+    struct Case {
+        std::vector<std::uint8_t> file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{'C', 'c', 'n', 'K'}, "not a program file"},
+        {programFile("FBCh", {}), "a bank file, perhaps?"},
+        {programFile("FxCk", {}), "stores plain parameter values"},
+        {version2, "unknown program file version 2"},
+        {truncated, "cut short: its chunk needs 4 bytes, 3 are there"},
+    };
+    for (const Case& c : cases) {
+        ProgramFile program;
+        std::string error;
+        EXPECT_FALSE(readProgramFile(c.file.data(), c.file.size(), program, error)) << c.error;
+        EXPECT_THAT(error, HasSubstr(c.error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole renders through the built bundle
+
+constexpr int kRate = 48000;
+constexpr int kFirstNote = 9600;  // 200 ms, a multiple of the 48-sample tick
+constexpr int kA4 = 69;
+
+struct Audio {
+    int channels = 0;
+    int rate = 0;
+    std::vector<std::vector<double>> samples;
+};
+
+Audio readWav(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Audio audio;
+    if (!file) return audio;
+    std::vector<double> interleaved(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_double(file, interleaved.data(), info.frames);
+    sf_close(file);
+    audio.channels = info.channels;
+    audio.rate = info.samplerate;
+    audio.samples.assign(info.channels, std::vector<double>(info.frames));
+    for (sf_count_t f = 0; f < info.frames; ++f)
+        for (int c = 0; c < info.channels; ++c) audio.samples[c][f] = interleaved[f * info.channels + c];
+    return audio;
+}
+
+double rms(const std::vector<double>& x, std::size_t from, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = from; i < from + count && i < x.size(); ++i) sum += x[i] * x[i];
+    return std::sqrt(sum / count);
+}
+
+// Magnitude of one frequency over a Hann-windowed stretch.
+double magnitudeAt(const std::vector<double>& x, std::size_t from, std::size_t count, double hz) {
+    double re = 0, im = 0;
+    const double w = 2 * M_PI * hz / kRate;
+    for (std::size_t n = 0; n < count; ++n) {
+        const double window = 0.5 - 0.5 * std::cos(2 * M_PI * n / (count - 1));
+        re += x[from + n] * window * std::cos(w * n);
+        im -= x[from + n] * window * std::sin(w * n);
+    }
+    return std::hypot(re, im);
+}
+
+// The frequency of the strongest partial between `low` and `high`, to a hundredth of a hertz.
+double strongestPartial(const std::vector<double>& x, std::size_t from, std::size_t count, double low, double high) {
+    double best = low, bestMagnitude = -1;
+    auto scan = [&](double a, double b, double step) {
+        for (double hz = a; hz <= b; hz += step) {
+            const double m = magnitudeAt(x, from, count, hz);
+            if (m > bestMagnitude) {
+                bestMagnitude = m;
+                best = hz;
+            }
+        }
+    };
+    scan(low, high, 2.0);
+    scan(best - 2.0, best + 2.0, 0.01);
+    return best;
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = home.Path() / "renders";
+        std::filesystem::create_directories(folder);
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Runs the built tool; returns its exit code, with its error output in `errors`.
+    int run(const std::vector<std::string>& args, std::string* errors = nullptr) {
+        std::string command = std::string("'") + RZ_RENDER_TOOL + "' --quiet";
+        for (const std::string& a : args) command += " '" + a + "'";
+        const std::string errorFile = (folder / "stderr.txt").string();
+        command += " >/dev/null 2>'" + errorFile + "'";
+        const int status = std::system(command.c_str());
+        if (errors) {
+            std::ifstream in(errorFile);
+            errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // One electric-piano register held by the sustain switch, nothing else, so that the result
+    // does not depend on the program the bank starts with.
+    std::vector<std::string> pianoOnly() const {
+        std::vector<std::string> args = {"--plugin", RZ_TEST_BUNDLE};
+        const char* settings[] = {"Perc: Electric Piano=On", "Perc: Clavi=Off",  "Perc: Piano=Off",
+                                  "Perc: Harmonics=Off",     "Perc: Tremolo=Off", "Perc: Sustain=On",
+                                  "Ens: Brass=Off",          "Ens: Organ=Off",   "Ens: Chorus=Off",
+                                  "Ens: Strings I=Off",      "Ens: Strings II=Off", "Chorus Phase Percussive=Off",
+                                  "Chorus Phase Ensemble=Off", "Octave Up=Off",  "Total Tune=0",
+                                  "Tune A=0",                "Tune B=0",         "Electric Piano Key-Click=0",
+                                  "Pan Percussive=0.5"};
+        for (const char* s : settings) args.insert(args.end(), {"--param", s});
+        return args;
+    }
+
+    Audio render(const std::string& input, std::vector<std::string> extra) {
+        std::vector<std::string> args = pianoOnly();
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::string output = (folder / "out.wav").string();
+        std::filesystem::remove(output);
+        args.insert(args.end(), {input, output});
+        std::string errors;
+        EXPECT_EQ(run(args, &errors), 0) << errors;
+        return readWav(output);
+    }
+
+    ScopedTestHome home;
+    std::filesystem::path folder;
+};
+
+const char* const kOneA4 = "9600 0x90 69 100\n57600 0x80 69 0\n";
+
+TEST_F(Render, SilenceUntilTheFirstNoteThenTheNoteAtItsPitch) {
+    const Audio audio = render(write("a4.txt", kOneA4), {"--tail", "0.5"});
+    ASSERT_EQ(audio.channels, 2);
+    EXPECT_EQ(audio.rate, kRate);
+    EXPECT_EQ(audio.samples[0].size(), 57600u + kRate / 2);
+    for (int c = 0; c < 2; ++c) {
+        double before = 0;
+        for (int i = 0; i < kFirstNote; ++i) before = std::max(before, std::fabs(audio.samples[c][i]));
+        EXPECT_LT(before, 1e-6) << "channel " << c;  // below -120 dBFS
+        EXPECT_GT(rms(audio.samples[c], kFirstNote + 2400, 9600), 1e-3) << "channel " << c;
+    }
+    const double hz = strongestPartial(audio.samples[0], kFirstNote + 4800, 24000, 50.0, 4000.0);
+    EXPECT_NEAR(1200.0 * std::log2(hz / 440.0), 0.0, 3.0) << hz << " Hz";
+}
+
+TEST_F(Render, PanPlacesTheSectionInTheStereoField) {
+    struct Case {
+        const char* pan;
+        int loud, quiet;
+    };
+    for (const Case& c : {Case{"0", 0, 1}, Case{"1", 1, 0}}) {
+        const Audio audio = render(write("a4.txt", kOneA4), {"--tail", "0", "--param", std::string("Pan Percussive=") + c.pan});
+        ASSERT_EQ(audio.channels, 2);
+        const double loud = rms(audio.samples[c.loud], kFirstNote, 24000);
+        const double quiet = rms(audio.samples[c.quiet], kFirstNote, 24000);
+        EXPECT_GT(loud, 1e-3) << c.pan;
+        EXPECT_LT(quiet, loud * 0.01) << "pan " << c.pan;
+    }
+}
+
+// Notes, pedal, bend and modulation, all on multiples of the 48-sample tick.
+const char* const kTickAlignedPhrase =
+    "9600 0x90 69 100\n"
+    "9600 0xB0 64 127\n"
+    "14400 0x90 73 90\n"
+    "19200 0xE0 0 80\n"
+    "24000 0xB0 1 100\n"
+    "28800 0x80 69 0\n"
+    "33600 0xB0 64 0\n"
+    "38400 0xE0 0 64\n"
+    "43200 0x80 73 0\n";
+
+TEST_F(Render, ThirtyTwoBitProcessingIsSixtyFourBitRoundedToSinglePrecision) {
+    const std::string input = write("phrase.txt", kTickAlignedPhrase);
+    const Audio wide = render(input, {"--precision", "64", "--format", "float64", "--tail", "0.3"});
+    const Audio narrow = render(input, {"--precision", "32", "--format", "float64", "--tail", "0.3"});
+    ASSERT_EQ(wide.samples.size(), 2u);
+    ASSERT_EQ(narrow.samples.size(), 2u);
+    ASSERT_EQ(wide.samples[0].size(), narrow.samples[0].size());
+    std::size_t differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < wide.samples[c].size(); ++i)
+            differing += static_cast<float>(wide.samples[c][i]) != narrow.samples[c][i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(rms(wide.samples[0], kFirstNote, 24000), 1e-3);
+}
+
+// The engine reads a block's messages against the first tick that starts inside it, so block
+// sizes that are whole ticks give the same samples, and others may move an event by up to a tick.
+TEST_F(Render, BlockSizeDoesNotChangeATickAlignedRenderBeyondATick) {
+    const std::string input = write("phrase.txt", kTickAlignedPhrase);
+    struct Case {
+        const char* small;
+        const char* large;
+        bool sameSamples;
+    };
+    for (const Case& c : {Case{"96", "480", true}, Case{"64", "512", false}}) {
+        const Audio small = render(input, {"--block", c.small, "--format", "float64", "--tail", "0.3"});
+        const Audio large = render(input, {"--block", c.large, "--format", "float64", "--tail", "0.3"});
+        ASSERT_EQ(small.samples.size(), 2u);
+        ASSERT_EQ(small.samples[0].size(), large.samples[0].size());
+        if (c.sameSamples) {
+            EXPECT_TRUE(small.samples == large.samples) << c.small << " and " << c.large;
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::size_t frames = small.samples[ch].size();
+            const double a = rms(small.samples[ch], 0, frames), b = rms(large.samples[ch], 0, frames);
+            EXPECT_GT(a, 1e-3);
+            EXPECT_NEAR(20 * std::log10(a / b), 0.0, 0.1) << c.small << " and " << c.large;
+        }
+    }
+}
+
+TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
+    const std::string good = write("good.txt", kOneA4);
+    const std::string fake = (std::filesystem::path(RZ_TEST_BUNDLE).parent_path() / "fixtures" / "Fake.vst3").string();
+    const std::string output = (folder / "never.wav").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--plugin", (folder / "Missing.vst3").string(), good, output}, "there is no plug-in bundle at"},
+        {{"--plugin", fake, good, output}, "is not RZ"},
+        {{"--plugin", RZ_TEST_BUNDLE, write("bad.txt", "0 0x90 60 100\n10 0x90 60\n"), output}, "bad.txt: line 2:"},
+        {{"--plugin", RZ_TEST_BUNDLE, (folder / "absent.mid").string(), output}, "cannot read"},
+        {{"--plugin", RZ_TEST_BUNDLE, write("noise.mid", "not midi"), output}, "not a Standard MIDI File"},
+        {{"--plugin", RZ_TEST_BUNDLE, write("empty.txt", "# nothing\n"), output}, "there are no events to play"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--param", "Volume Percusive=1", good, output},
+         "did you mean \"Volume Percussive\"?"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--param", "Pitch Bend=13", good, output},
+         "13 is out of range for \"Pitch Bend\": -12 .. 12"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--param", "Octave Up=Maybe", good, output}, "give a number from 0 .. 1 or one of"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "100", good, output}, "there is no program 100"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--preset", good, good, output}, "not a program file"},
+        {{"--plugin", RZ_TEST_BUNDLE, good, (folder / "no" / "such" / "folder.wav").string()}, "cannot write"},
+        {{"--plugin", RZ_TEST_BUNDLE, good, folder.string()}, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(run(c.args, &errors), 1) << c.error;
+        EXPECT_THAT(errors, HasSubstr(c.error));
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.error;
+    }
+    // Nothing unfinished is left beside the outputs either.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind(".never.wav", 0), 0u) << entry.path();
+}
+
+TEST_F(Render, AProgramChangeWithoutAnAssignmentIsReportedAsDropped) {
+    std::string errors;
+    const std::string output = (folder / "program.wav").string();
+    EXPECT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--program", "3", write("a4.txt", kOneA4), output}, &errors), 0);
+    EXPECT_THAT(errors, HasSubstr("program change messages dropped"));
+    EXPECT_TRUE(std::filesystem::exists(output));
+}
+
+}  // namespace
