@@ -56,8 +56,10 @@ std::string levelsText(const LevelMeter& meter, double (LevelMeter::*level)(int)
     return text;
 }
 
+// One parameter a line; columns are separated by at least two blanks, which no name or range
+// contains, so scripts can split them.
 void printParams(const PluginSession& session, std::ostream& out) {
-    out << "index  name                           range           default\n";
+    out << "index  name                          range           default\n";
     for (const ParamEntry& e : session.entries()) {
         std::string range = rangeText(session, e.id);
         if (e.isList) {
@@ -67,9 +69,9 @@ void printParams(const PluginSession& session, std::ostream& out) {
         const double normalized = session.defaultNormalized(e.id);
         std::ostringstream plain;
         plain << session.normalizedToPlain(e.id, normalized);
-        out << std::setw(5) << e.id << "  " << std::left << std::setw(31) << e.title << std::setw(16) << range
-            << plain.str() << " (shown as " << session.normalizedToText(e.id, normalized) << ")" << std::right
-            << "\n";
+        out << std::setw(5) << e.id << "  " << std::left << std::setw(28) << e.title << "  " << std::setw(14) << range
+            << "  " << plain.str() << " (shown as " << session.normalizedToText(e.id, normalized) << ")"
+            << std::right << "\n";
     }
 }
 
@@ -238,8 +240,11 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
 
     warnDrops(drops, notes, err);
     const double seconds = double(plan.length) / options.sampleRate;
-    if (options.format == SampleFormat::Pcm24 && std::max(meter.peak(0), meter.peak(1)) > 1.0)
-        err << "rz-render: warning: the output goes above full scale and is clipped in the 24-bit file\n";
+    const double peak = std::max(meter.peak(0), meter.peak(1));
+    if (peak > 1.0)
+        err << "rz-render: warning: the output peaks at " << decibelText(peak) << " dBFS, above full scale"
+            << (options.format == SampleFormat::Pcm24 ? ", and is clipped in the 24-bit file" : "; players may clip it")
+            << "\n";
     if (!options.quiet) {
         out << options.output << ": " << std::fixed << std::setprecision(2) << seconds << " s, peak "
             << levelsText(meter, &LevelMeter::peak) << " dBFS, RMS " << levelsText(meter, &LevelMeter::rms)
