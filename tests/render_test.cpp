@@ -9,6 +9,7 @@
 #include "render/programfile.h"
 #include "render/textevents.h"
 
+#include "rz.h"
 #include "test_home.h"
 
 #include <gmock/gmock.h>
@@ -650,6 +651,60 @@ TEST_F(Render, BlockSizeDoesNotChangeATickAlignedRenderBeyondATick) {
             EXPECT_NEAR(20 * std::log10(a / b), 0.0, 0.1) << c.small << " and " << c.large;
         }
     }
+}
+
+TEST_F(Render, AMidiFilePlaysLikeTheSameEventsInAList) {
+    // 480 ticks a quarter at the default 120 bpm: a tick is 50 samples at 48 kHz.
+    const std::vector<std::uint8_t> track = {0x81, 0x40, 0x90, kA4, 100,   // tick 192 = sample 9600
+                                             0x87, 0x40, 0x80, kA4, 0};    // tick 1152 = sample 57600
+    const auto bytes = midiFile(0, 480, {track});
+    const std::string midi = (folder / "a4.mid").string();
+    std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Audio fromMidi = render(midi, {"--format", "float64", "--tail", "0.2"});
+    const Audio fromList = render(write("a4.txt", kOneA4), {"--format", "float64", "--tail", "0.2"});
+    ASSERT_EQ(fromMidi.samples.size(), 2u);
+    EXPECT_TRUE(fromMidi.samples == fromList.samples);
+    EXPECT_GT(rms(fromMidi.samples[0], kFirstNote, 24000), 1e-3);
+}
+
+// A program file as the plug-in itself saves it, from an instance of its own.
+class ProgramSaver : public RZ {
+public:
+    ProgramSaver() : RZ(iplug::InstanceInfo{}) {}
+};
+
+TEST_F(Render, AProgramFileSetsTheSoundThroughThePluginsState) {
+    const std::string program = (folder / "left-tines.fxp").string();
+    {
+        ProgramSaver* saver = new ProgramSaver();
+        saver->GetParam(13)->Set(1.0);  // Perc: Electric Piano
+        saver->GetParam(12)->Set(1.0);  // Perc: Sustain
+        saver->GetParam(2)->Set(0.0);   // Pan Percussive, all left
+        const bool saved = saver->SavePresetAsFXP(program.c_str());
+        saver->release();
+        ASSERT_TRUE(saved);
+    }
+    const std::string output = (folder / "preset.wav").string();
+    std::string errors;
+    ASSERT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--preset", program, "--tail", "0", write("a4.txt", kOneA4), output},
+                  &errors),
+              0)
+        << errors;
+    const Audio audio = readWav(output);
+    ASSERT_EQ(audio.channels, 2);
+    const double left = rms(audio.samples[0], kFirstNote, 24000), right = rms(audio.samples[1], kFirstNote, 24000);
+    EXPECT_GT(left, 1e-3);
+    EXPECT_LT(right, left * 0.01);
+
+    // The same file marked as another plug-in's is refused before anything is written.
+    std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(16);
+    file.write("Zzzz", 4);
+    file.close();
+    const std::string refused = (folder / "refused.wav").string();
+    EXPECT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--preset", program, write("a4.txt", kOneA4), refused}, &errors), 1);
+    EXPECT_THAT(errors, HasSubstr("belongs to another plug-in"));
+    EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
