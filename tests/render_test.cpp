@@ -722,6 +722,8 @@ TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
         {{"--plugin", RZ_TEST_BUNDLE, (folder / "absent.mid").string(), output}, "cannot read"},
         {{"--plugin", RZ_TEST_BUNDLE, write("noise.mid", "not midi"), output}, "not a Standard MIDI File"},
         {{"--plugin", RZ_TEST_BUNDLE, write("empty.txt", "# nothing\n"), output}, "there are no events to play"},
+        {{"--plugin", RZ_TEST_BUNDLE, write("late.txt", "9223372036854775807 0x90 60 100\n"), output},
+         "the piece lasts longer than 4 hours"},
         {{"--plugin", RZ_TEST_BUNDLE, "--param", "Volume Percusive=1", good, output},
          "did you mean \"Volume Percussive\"?"},
         {{"--plugin", RZ_TEST_BUNDLE, "--param", "Pitch Bend=13", good, output},

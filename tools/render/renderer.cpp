@@ -217,10 +217,12 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
                             *options.program / kMaxDataValue, plan.actions, drops);
     for (const ResolvedParam& p : params) plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
     translateEvents(events, session, plan.actions, drops);
-    plan.length = events.back().time + static_cast<std::int64_t>(std::llround(options.tailSeconds * options.sampleRate));
-    if (plan.length > kMaxRenderSeconds * options.sampleRate)
+    // Measured in doubles first, so that absurd event times cannot overflow the sum.
+    const double tailSamples = std::round(options.tailSeconds * options.sampleRate);
+    if (static_cast<double>(events.back().time) + tailSamples > kMaxRenderSeconds * options.sampleRate)
         return fail(options.input + ": the piece lasts longer than " + std::to_string(int(kMaxRenderSeconds / 3600)) +
                     " hours");
+    plan.length = events.back().time + static_cast<std::int64_t>(tailSamples);
 
     WavWriter writer;
     if (!writer.open(options.output, 2, options.sampleRate, options.format, error)) return fail(error);
