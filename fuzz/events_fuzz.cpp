@@ -1,11 +1,11 @@
 // Feeds arbitrary text to the renderer's event-list reader. What it accepts must come back the
 // same when written out as a list again; what it refuses must name the line.
 
-#include "render/textevents.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "render/textevents.h"
 
 namespace {
 

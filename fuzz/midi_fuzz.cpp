@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the renderer's MIDI-file reader and checks what it hands on: channel
 // messages only, with data bytes below 128, at times that never go back.
 
-#include "render/midifile.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "render/midifile.h"
 
 namespace {
 

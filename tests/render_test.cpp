@@ -2,16 +2,6 @@
 // parameter settings, the translation into host events and blocks, and whole renders through the
 // built bundle, judged by what a listener would notice.
 
-#include "render/hostaction.h"
-#include "render/midifile.h"
-#include "render/options.h"
-#include "render/paramcatalog.h"
-#include "render/programfile.h"
-#include "render/textevents.h"
-
-#include "rz.h"
-#include "test_home.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -25,6 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "render/hostaction.h"
+#include "render/midifile.h"
+#include "render/options.h"
+#include "render/paramcatalog.h"
+#include "render/programfile.h"
+#include "render/textevents.h"
+#include "rz.h"
+#include "test_home.h"
+
 using namespace rzrender;
 using ::testing::HasSubstr;
 
@@ -36,13 +35,14 @@ namespace {
 TEST(TextEvents, ReadsDecimalHexCommentsAndShortMessagesInTimeOrder) {
     MidiEvents events;
     std::string error;
-    ASSERT_TRUE(readTextEvents("# a comment line\n"
-                               "\n"
-                               "480 0x80 69 0   # note off after the note on\n"
-                               "0 144 69 100\n"
-                               "0 0xC1 5\n"
-                               "  96\t0xE0 0x00 0x40\n",
-                               events, error))
+    ASSERT_TRUE(
+        readTextEvents("# a comment line\n"
+                       "\n"
+                       "480 0x80 69 0   # note off after the note on\n"
+                       "0 144 69 100\n"
+                       "0 0xC1 5\n"
+                       "  96\t0xE0 0x00 0x40\n",
+                       events, error))
         << error;
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].time, 0);
@@ -90,8 +90,19 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 std::vector<std::uint8_t> midiFile(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks) {
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                      static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+    std::vector<std::uint8_t> file = {'M',
+                                      'T',
+                                      'h',
+                                      'd',
+                                      0,
+                                      0,
+                                      0,
+                                      6,
+                                      0,
+                                      static_cast<std::uint8_t>(format),
+                                      0,
+                                      static_cast<std::uint8_t>(tracks.size()),
+                                      static_cast<std::uint8_t>(division >> 8),
                                       static_cast<std::uint8_t>(division)};
     for (const auto& track : tracks) {
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
@@ -108,8 +119,8 @@ bool readMidi(const std::vector<std::uint8_t>& file, MidiEvents& events, std::st
 
 TEST(MidiFile, MergesTracksAndFollowsTempoChangesFromAnyTrack) {
     // 96 ticks a quarter. Track 1 holds the tempo map: 120 bpm, then 240 bpm from tick 96.
-    const std::vector<std::uint8_t> tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // 500000 us
-                                                  0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,   // 250000 us at 96
+    const std::vector<std::uint8_t> tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us
+                                                  0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // 250000 us at 96
                                                   0x00, 0xFF, 0x2F, 0x00};
     // Track 2: a note on at 0, running status note on at 96, a system-exclusive message, note off at 192.
     const std::vector<std::uint8_t> notes = {0x00, 0x90, 0x45, 0x64, 0x60, 0x48, 0x50, 0x00, 0xF0, 0x02,
@@ -179,10 +190,10 @@ TEST(MidiFile, MalformedFilesAreRefusedWithAReason) {
 TEST(Options, ValuesAreReadInBothSpellings) {
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(parseOptions({"--sample-rate", "44100", "--block=64", "--program", "5", "--param", "Tune A=0.5",
-                              "--param=7=On", "--tail", "0.5", "--format", "pcm24", "--precision=32", "--quiet",
-                              "in.mid", "out.wav"},
-                             o, error))
+    ASSERT_TRUE(
+        parseOptions({"--sample-rate", "44100", "--block=64", "--program", "5", "--param", "Tune A=0.5", "--param=7=On",
+                      "--tail", "0.5", "--format", "pcm24", "--precision=32", "--quiet", "in.mid", "out.wav"},
+                     o, error))
         << error;
     EXPECT_EQ(o.sampleRate, 44100);
     EXPECT_EQ(o.blockSize, 64);
@@ -279,7 +290,7 @@ TEST(ParamSettings, NamesIndicesNumbersAndTextsResolve) {
     const Case cases[] = {
         {"Volume Percussive", "1", 0, 0.5},
         {"volume percussive", "2", 0, 1.0},  // names ignore case
-        {"0", "0.5", 0, 0.25},                 // by index
+        {"0", "0.5", 0, 0.25},               // by index
         {"Octave Up", "On", 7, 1.0},
         {"Octave Up", "off", 7, 0.0},  // list texts ignore case
         {"7", "1", 7, 1.0},
@@ -310,7 +321,8 @@ TEST(ParamSettings, MistakesAreExplainedWithWhatWouldDo) {
         {"99999999999999999999", "1", "there is no parameter with index"},
         {"Volume Percussive", "2.5", "2.5 is out of range for \"Volume Percussive\": 0 .. 2"},
         {"Tone Percussive", "100", "100 is out of range for \"Tone Percussive\": 200 .. 12000"},
-        {"Octave Up", "Maybe", "\"Maybe\" is not a value of \"Octave Up\": give a number from 0 .. 1 or one of: \"Off\" \"On\""},
+        {"Octave Up", "Maybe",
+         "\"Maybe\" is not a value of \"Octave Up\": give a number from 0 .. 1 or one of: \"Off\" \"On\""},
         {"Volume Percussive", "loud", "\"loud\" is not a value of \"Volume Percussive\""},
     };
     const TableCatalog catalog;
@@ -340,7 +352,7 @@ public:
 };
 
 TEST(HostActions, MessagesBecomeNoteEventsOrMappedParameterChanges) {
-    const MidiEvents events = {{0, 0x93, 60, 127}, {10, 0x90, 60, 0},   {20, 0x80, 61, 64}, {30, 0xB0, 64, 127},
+    const MidiEvents events = {{0, 0x93, 60, 127}, {10, 0x90, 60, 0},    {20, 0x80, 61, 64}, {30, 0xB0, 64, 127},
                                {40, 0xE0, 0, 64},  {50, 0xE0, 127, 127}, {60, 0xD0, 127, 0}, {70, 0xC0, 3, 0},
                                {80, 0xB1, 1, 5},   {90, 0xA0, 60, 127}};
     ChannelOneMap map;
@@ -385,8 +397,7 @@ TEST(HostActions, BlocksEndInFrontOfWhatTheyWouldLose) {
         {"too many note events", {note(1), note(2), note(3)}, 0, 2, 3},
         {"too many note events at one sample", {note(0), note(0), note(0)}, 0, 2, 512},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(blockEnd(c.actions, 0, c.start, 512, 1100, c.maxNotes), c.end) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(blockEnd(c.actions, 0, c.start, 512, 1100, c.maxNotes), c.end) << c.what;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,12 +553,24 @@ protected:
     // does not depend on the program the bank starts with.
     std::vector<std::string> pianoOnly() const {
         std::vector<std::string> args = {"--plugin", RZ_TEST_BUNDLE};
-        const char* settings[] = {"Perc: Electric Piano=On", "Perc: Clavi=Off",  "Perc: Piano=Off",
-                                  "Perc: Harmonics=Off",     "Perc: Tremolo=Off", "Perc: Sustain=On",
-                                  "Ens: Brass=Off",          "Ens: Organ=Off",   "Ens: Chorus=Off",
-                                  "Ens: Strings I=Off",      "Ens: Strings II=Off", "Chorus Phase Percussive=Off",
-                                  "Chorus Phase Ensemble=Off", "Octave Up=Off",  "Total Tune=0",
-                                  "Tune A=0",                "Tune B=0",         "Electric Piano Key-Click=0",
+        const char* settings[] = {"Perc: Electric Piano=On",
+                                  "Perc: Clavi=Off",
+                                  "Perc: Piano=Off",
+                                  "Perc: Harmonics=Off",
+                                  "Perc: Tremolo=Off",
+                                  "Perc: Sustain=On",
+                                  "Ens: Brass=Off",
+                                  "Ens: Organ=Off",
+                                  "Ens: Chorus=Off",
+                                  "Ens: Strings I=Off",
+                                  "Ens: Strings II=Off",
+                                  "Chorus Phase Percussive=Off",
+                                  "Chorus Phase Ensemble=Off",
+                                  "Octave Up=Off",
+                                  "Total Tune=0",
+                                  "Tune A=0",
+                                  "Tune B=0",
+                                  "Electric Piano Key-Click=0",
                                   "Pan Percussive=0.5"};
         for (const char* s : settings) args.insert(args.end(), {"--param", s});
         return args;
@@ -591,7 +614,8 @@ TEST_F(Render, PanPlacesTheSectionInTheStereoField) {
         int loud, quiet;
     };
     for (const Case& c : {Case{"0", 0, 1}, Case{"1", 1, 0}}) {
-        const Audio audio = render(write("a4.txt", kOneA4), {"--tail", "0", "--param", std::string("Pan Percussive=") + c.pan});
+        const Audio audio =
+            render(write("a4.txt", kOneA4), {"--tail", "0", "--param", std::string("Pan Percussive=") + c.pan});
         ASSERT_EQ(audio.channels, 2);
         const double loud = rms(audio.samples[c.loud], kFirstNote, 24000);
         const double quiet = rms(audio.samples[c.quiet], kFirstNote, 24000);
@@ -655,8 +679,8 @@ TEST_F(Render, BlockSizeDoesNotChangeATickAlignedRenderBeyondATick) {
 
 TEST_F(Render, AMidiFilePlaysLikeTheSameEventsInAList) {
     // 480 ticks a quarter at the default 120 bpm: a tick is 50 samples at 48 kHz.
-    const std::vector<std::uint8_t> track = {0x81, 0x40, 0x90, kA4, 100,   // tick 192 = sample 9600
-                                             0x87, 0x40, 0x80, kA4, 0};    // tick 1152 = sample 57600
+    const std::vector<std::uint8_t> track = {0x81, 0x40, 0x90, kA4, 100,  // tick 192 = sample 9600
+                                             0x87, 0x40, 0x80, kA4, 0};   // tick 1152 = sample 57600
     const auto bytes = midiFile(0, 480, {track});
     const std::string midi = (folder / "a4.mid").string();
     std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -686,9 +710,9 @@ TEST_F(Render, AProgramFileSetsTheSoundThroughThePluginsState) {
     }
     const std::string output = (folder / "preset.wav").string();
     std::string errors;
-    ASSERT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--preset", program, "--tail", "0", write("a4.txt", kOneA4), output},
-                  &errors),
-              0)
+    ASSERT_EQ(
+        run({"--plugin", RZ_TEST_BUNDLE, "--preset", program, "--tail", "0", write("a4.txt", kOneA4), output}, &errors),
+        0)
         << errors;
     const Audio audio = readWav(output);
     ASSERT_EQ(audio.channels, 2);
@@ -728,7 +752,8 @@ TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
          "did you mean \"Volume Percussive\"?"},
         {{"--plugin", RZ_TEST_BUNDLE, "--param", "Pitch Bend=13", good, output},
          "13 is out of range for \"Pitch Bend\": -12 .. 12"},
-        {{"--plugin", RZ_TEST_BUNDLE, "--param", "Octave Up=Maybe", good, output}, "give a number from 0 .. 1 or one of"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--param", "Octave Up=Maybe", good, output},
+         "give a number from 0 .. 1 or one of"},
         {{"--plugin", RZ_TEST_BUNDLE, "--program", "100", good, output}, "there is no program 100"},
         {{"--plugin", RZ_TEST_BUNDLE, "--preset", good, good, output}, "not a program file"},
         {{"--plugin", RZ_TEST_BUNDLE, good, (folder / "no" / "such" / "folder.wav").string()}, "cannot write"},

@@ -12,10 +12,14 @@ constexpr int kPitchBendHighShift = 7;
 
 const char* controllerKind(int number) {
     switch (number) {
-        case kAfterTouchController: return "channel pressure";
-        case kPitchBendController: return "pitch bend";
-        case kProgramChangeController: return "program change";
-        default: return "controller";
+        case kAfterTouchController:
+            return "channel pressure";
+        case kPitchBendController:
+            return "pitch bend";
+        case kProgramChangeController:
+            return "program change";
+        default:
+            return "controller";
     }
 }
 
@@ -53,11 +57,15 @@ void translateEvents(const MidiEvents& events, ControllerMap& map, std::vector<H
         switch (e.kind()) {
             case kNoteOn:
                 // A note-on with velocity 0 is a note-off, as every DAW sends it.
-                out.push_back(noteAction(e.data2 > 0 ? HostAction::Kind::NoteOn : HostAction::Kind::NoteOff, e,
-                                         byteValue));
+                out.push_back(
+                    noteAction(e.data2 > 0 ? HostAction::Kind::NoteOn : HostAction::Kind::NoteOff, e, byteValue));
                 break;
-            case kNoteOff: out.push_back(noteAction(HostAction::Kind::NoteOff, e, byteValue)); break;
-            case kPolyPressure: out.push_back(noteAction(HostAction::Kind::PolyPressure, e, byteValue)); break;
+            case kNoteOff:
+                out.push_back(noteAction(HostAction::Kind::NoteOff, e, byteValue));
+                break;
+            case kPolyPressure:
+                out.push_back(noteAction(HostAction::Kind::PolyPressure, e, byteValue));
+                break;
             case kControlChange:
                 addControllerChange(map, e.time, e.channel(), e.data1, e.data2 / kMaxDataValue, out, drops);
                 break;
@@ -73,7 +81,9 @@ void translateEvents(const MidiEvents& events, ControllerMap& map, std::vector<H
                 addControllerChange(map, e.time, e.channel(), kProgramChangeController, e.data1 / kMaxDataValue, out,
                                     drops);
                 break;
-            default: ++drops["messages without a channel dropped"]; break;
+            default:
+                ++drops["messages without a channel dropped"];
+                break;
         }
     }
 }
@@ -88,12 +98,14 @@ std::int64_t blockEnd(const std::vector<HostAction>& actions, std::size_t first,
         const bool isChange = a.kind == HostAction::Kind::ParamChange;
         // Simultaneous points of one parameter replace each other wherever they fall.
         const auto earlier = isChange ? lastChange.find(a.id) : lastChange.end();
-        const bool wouldBeLost = isChange ? earlier != lastChange.end() && earlier->second < a.time
-                                          : noteEvents >= maxNoteEvents;
+        const bool wouldBeLost =
+            isChange ? earlier != lastChange.end() && earlier->second < a.time : noteEvents >= maxNoteEvents;
         // Nothing can be split off at the block's first sample.
         if (wouldBeLost && a.time > start) return a.time;
-        if (isChange) lastChange[a.id] = a.time;
-        else ++noteEvents;
+        if (isChange)
+            lastChange[a.id] = a.time;
+        else
+            ++noteEvents;
     }
     return end;
 }

@@ -3,12 +3,12 @@
 // changes for everything the plug-in maps through its MIDI controller assignment; and the
 // division of the piece into processing blocks.
 
-#include "render/midievent.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "render/midievent.h"
 
 namespace rzrender {
 

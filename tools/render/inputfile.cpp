@@ -1,14 +1,14 @@
 #include "render/inputfile.h"
 
-#include "render/midifile.h"
-#include "render/textevents.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "render/midifile.h"
+#include "render/textevents.h"
 
 namespace rzrender {
 

@@ -2,11 +2,11 @@
 // Reads the piece to render: a text event list when the name ends in ".txt", else a Standard
 // MIDI File.
 
-#include "render/midievent.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "render/midievent.h"
 
 namespace rzrender {
 

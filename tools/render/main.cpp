@@ -1,12 +1,12 @@
 // rz-render: plays a MIDI file or a text event list through the RZ plug-in into a WAV file.
 
-#include "render/options.h"
-#include "render/renderer.h"
-
 #include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "render/options.h"
+#include "render/renderer.h"
 
 namespace {
 

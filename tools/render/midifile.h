@@ -2,11 +2,11 @@
 // A reader for Standard MIDI Files of type 0 and 1: every track's channel messages merged in time
 // order, with tick times turned into samples through the file's tempo changes.
 
-#include "render/midievent.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "render/midievent.h"
 
 namespace rzrender {
 

@@ -31,8 +31,7 @@ bool parseInteger(const std::string& text, long& value) {
     return errno == 0 && *end == '\0';
 }
 
-bool integerIn(const std::string& option, const std::string& text, long low, long high, int& out,
-               std::string& error) {
+bool integerIn(const std::string& option, const std::string& text, long low, long high, int& out, std::string& error) {
     long value = 0;
     if (!parseInteger(text, value) || value < low || value > high) {
         error = option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
@@ -56,9 +55,12 @@ bool parseTail(const std::string& text, double& out, std::string& error) {
 }
 
 bool parseFormat(const std::string& text, SampleFormat& out, std::string& error) {
-    if (text == "float32") out = SampleFormat::Float32;
-    else if (text == "float64") out = SampleFormat::Float64;
-    else if (text == "pcm24") out = SampleFormat::Pcm24;
+    if (text == "float32")
+        out = SampleFormat::Float32;
+    else if (text == "float64")
+        out = SampleFormat::Float64;
+    else if (text == "pcm24")
+        out = SampleFormat::Pcm24;
     else {
         error = "--format takes float32, float64 or pcm24, not \"" + text + "\"";
         return false;
@@ -87,18 +89,26 @@ bool parseParam(const std::string& text, std::vector<ParamSetting>& out, std::st
 
 // Applies an option that takes a value.
 bool applyValue(const std::string& name, const std::string& value, RenderOptions& o, std::string& error) {
-    if (name == "--plugin") o.plugin = value;
-    else if (name == "--sample-rate") return integerIn(name, value, kMinSampleRate, kMaxSampleRate, o.sampleRate, error);
-    else if (name == "--block") return integerIn(name, value, kMinBlock, kMaxBlock, o.blockSize, error);
+    if (name == "--plugin")
+        o.plugin = value;
+    else if (name == "--sample-rate")
+        return integerIn(name, value, kMinSampleRate, kMaxSampleRate, o.sampleRate, error);
+    else if (name == "--block")
+        return integerIn(name, value, kMinBlock, kMaxBlock, o.blockSize, error);
     else if (name == "--program") {
         int program = 0;
         if (!integerIn(name, value, 0, kMaxProgram, program, error)) return false;
         o.program = program;
-    } else if (name == "--preset") o.preset = value;
-    else if (name == "--param") return parseParam(value, o.params, error);
-    else if (name == "--tail") return parseTail(value, o.tailSeconds, error);
-    else if (name == "--format") return parseFormat(value, o.format, error);
-    else if (name == "--precision") return parsePrecision(value, o.precisionBits, error);
+    } else if (name == "--preset")
+        o.preset = value;
+    else if (name == "--param")
+        return parseParam(value, o.params, error);
+    else if (name == "--tail")
+        return parseTail(value, o.tailSeconds, error);
+    else if (name == "--format")
+        return parseFormat(value, o.format, error);
+    else if (name == "--precision")
+        return parsePrecision(value, o.precisionBits, error);
     else {
         error = "unknown option \"" + name + "\" (see --help)";
         return false;
@@ -107,11 +117,16 @@ bool applyValue(const std::string& name, const std::string& value, RenderOptions
 }
 
 bool applyFlag(const std::string& name, RenderOptions& o) {
-    if (name == "--list-params") o.listParams = true;
-    else if (name == "--list-programs") o.listPrograms = true;
-    else if (name == "--quiet" || name == "-q") o.quiet = true;
-    else if (name == "--help" || name == "-h") o.help = true;
-    else return false;
+    if (name == "--list-params")
+        o.listParams = true;
+    else if (name == "--list-programs")
+        o.listPrograms = true;
+    else if (name == "--quiet" || name == "-q")
+        o.quiet = true;
+    else if (name == "--help" || name == "-h")
+        o.help = true;
+    else
+        return false;
     return true;
 }
 

@@ -62,9 +62,8 @@ std::string formatNumber(double value) {
 
 const ParamEntry* findEntry(const ParamCatalog& catalog, const std::string& key, std::string& error) {
     const std::vector<ParamEntry>& entries = catalog.entries();
-    const bool isIndex = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-        return std::isdigit(c);
-    });
+    const bool isIndex =
+        !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c); });
     if (isIndex) {
         // More digits than any identifier has cannot name one (and would not fit the number).
         const bool fits = key.size() <= kMaxIndexDigits;
@@ -73,8 +72,8 @@ const ParamEntry* findEntry(const ParamCatalog& catalog, const std::string& key,
             if (fits && e.id == index) return &e;
         error = "there is no parameter with index " + key;
         if (!entries.empty())
-            error += " (indices " + std::to_string(entries.front().id) + " .. " + std::to_string(entries.back().id) +
-                     ")";
+            error +=
+                " (indices " + std::to_string(entries.front().id) + " .. " + std::to_string(entries.back().id) + ")";
         return nullptr;
     }
     for (const ParamEntry& e : entries)

@@ -2,10 +2,10 @@
 // The plug-in's parameters as the command line sees them, and the resolution of
 // "--param NAME=VALUE" into a parameter identifier and a normalised value.
 
-#include "render/options.h"
-
 #include <string>
 #include <vector>
+
+#include "render/options.h"
 
 namespace rzrender {
 

@@ -1,12 +1,11 @@
 #include "render/pluginsession.h"
 
-#include "host/text.h"
-
-#include "pluginterfaces/vst/ivstunits.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include "host/text.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 namespace rzrender {
 
@@ -60,14 +59,15 @@ rzhost::Status PluginSession::load(const std::string& bundlePath) {
     rzhost::Status status = instance.create(*factory, classIndex);
     if (status) status = rzhost::checkResult("initialize", instance.initialize(context.get()));
     if (status) status = rzhost::checkResult("setComponentHandler", instance.setComponentHandler());
-    if (!status) return rzhost::Status::failure("the plug-in \"" + bundlePath + "\" failed to start: " + status.error());
+    if (!status)
+        return rzhost::Status::failure("the plug-in \"" + bundlePath + "\" failed to start: " + status.error());
     readParameters();
     return rzhost::Status::success();
 }
 
 rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits) {
-    rzhost::Status status = rzhost::checkResult(
-        "setBusArrangements", instance.setBusArrangements({}, {Vst::SpeakerArr::kStereo}));
+    rzhost::Status status =
+        rzhost::checkResult("setBusArrangements", instance.setBusArrangements({}, {Vst::SpeakerArr::kStereo}));
     if (status) activateDefaultBuses();
     if (status)
         status = rzhost::checkResult("setupProcessing",
@@ -154,8 +154,8 @@ bool PluginSession::parameterFor(int channel, int number, unsigned& id, std::str
     if (found == assignments.end()) {
         Vst::ParamID assigned = 0;
         Assignment a{false, 0, ""};
-        if (instance.midiControllerAssignment(kMidiBus, static_cast<int16>(channel), static_cast<Vst::CtrlNumber>(number),
-                                              assigned) != kResultOk)
+        if (instance.midiControllerAssignment(kMidiBus, static_cast<int16>(channel),
+                                              static_cast<Vst::CtrlNumber>(number), assigned) != kResultOk)
             a.reason = "the plug-in assigns no parameter to them on MIDI channel " + std::to_string(channel + 1);
         else if (!exportedIds.count(assigned))
             a.reason = "the plug-in assigns them parameter " + std::to_string(assigned) + ", which it does not have";

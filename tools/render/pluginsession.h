@@ -3,21 +3,20 @@
 // the instrument class created and initialised, its parameters and MIDI mapping read through
 // the controller, then processing started offline.
 
-#include "render/hostaction.h"
-#include "render/paramcatalog.h"
-#include "render/programfile.h"
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "host/factory.h"
 #include "host/hostcontext.h"
 #include "host/module.h"
 #include "host/plugin.h"
 #include "host/status.h"
-
-#include <map>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
+#include "render/hostaction.h"
+#include "render/paramcatalog.h"
+#include "render/programfile.h"
 
 namespace rzrender {
 

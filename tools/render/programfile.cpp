@@ -37,8 +37,9 @@ bool readProgramFile(const std::uint8_t* bytes, std::size_t size, ProgramFile& o
         return false;
     }
     if (tagAt(bytes, kKindOffset, "FxCk")) {
-        error = "the program file stores plain parameter values; only program files that store a chunk "
-                "(\"FPCh\") can be applied";
+        error =
+            "the program file stores plain parameter values; only program files that store a chunk "
+            "(\"FPCh\") can be applied";
         return false;
     }
     if (!tagAt(bytes, kKindOffset, "FPCh")) {

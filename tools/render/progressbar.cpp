@@ -1,9 +1,9 @@
 #include "render/progressbar.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 namespace rzrender {
 
@@ -21,8 +21,8 @@ void ProgressBar::update(std::int64_t done) {
     if (percent == lastPercent) return;
     lastPercent = percent;
     const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(kBarWidth - filled, ' ').c_str(),
-                 percent);
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                 std::string(kBarWidth - filled, ' ').c_str(), percent);
     std::fflush(stderr);
     drawn = true;
 }

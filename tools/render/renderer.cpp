@@ -1,15 +1,5 @@
 #include "render/renderer.h"
 
-#include "render/hostaction.h"
-#include "render/inputfile.h"
-#include "render/levelmeter.h"
-#include "render/pluginsession.h"
-#include "render/programfile.h"
-#include "render/progressbar.h"
-#include "render/wavwriter.h"
-
-#include "host/eventlist.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +7,15 @@
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
+
+#include "host/eventlist.h"
+#include "render/hostaction.h"
+#include "render/inputfile.h"
+#include "render/levelmeter.h"
+#include "render/pluginsession.h"
+#include "render/programfile.h"
+#include "render/progressbar.h"
+#include "render/wavwriter.h"
 
 namespace rzrender {
 
@@ -70,8 +69,8 @@ void printParams(const PluginSession& session, std::ostream& out) {
         std::ostringstream plain;
         plain << session.normalizedToPlain(e.id, normalized);
         out << std::setw(5) << e.id << "  " << std::left << std::setw(28) << e.title << "  " << std::setw(14) << range
-            << "  " << plain.str() << " (shown as " << session.normalizedToText(e.id, normalized) << ")"
-            << std::right << "\n";
+            << "  " << plain.str() << " (shown as " << session.normalizedToText(e.id, normalized) << ")" << std::right
+            << "\n";
     }
 }
 
@@ -105,8 +104,10 @@ bool loadPreset(const std::string& path, const PluginSession& session, std::vect
 bool queueAction(rzhost::Plugin& plugin, const HostAction& a, int32 offset) {
     rzhost::ProcessBuffers& buffers = *plugin.buffers();
     switch (a.kind) {
-        case HostAction::Kind::NoteOn: return plugin.noteOn(offset, a.pitch, a.amount, a.channel) == kResultOk;
-        case HostAction::Kind::NoteOff: return plugin.noteOff(offset, a.pitch, a.amount, a.channel) == kResultOk;
+        case HostAction::Kind::NoteOn:
+            return plugin.noteOn(offset, a.pitch, a.amount, a.channel) == kResultOk;
+        case HostAction::Kind::NoteOff:
+            return plugin.noteOff(offset, a.pitch, a.amount, a.channel) == kResultOk;
         case HostAction::Kind::PolyPressure: {
             Vst::Event e{};
             e.type = Vst::Event::kPolyPressureEvent;
@@ -117,7 +118,8 @@ bool queueAction(rzhost::Plugin& plugin, const HostAction& a, int32 offset) {
             e.polyPressure.noteId = -1;
             return buffers.inputEvents().addEvent(e) == kResultOk;
         }
-        case HostAction::Kind::ParamChange: return plugin.parameterChange(a.id, offset, a.value) == kResultOk;
+        case HostAction::Kind::ParamChange:
+            return plugin.parameterChange(a.id, offset, a.value) == kResultOk;
     }
     return false;
 }
@@ -141,8 +143,8 @@ bool renderBlocks(PluginSession& session, const RenderPlan& plan, const RenderOp
             error = "interrupted";
             return false;
         }
-        const std::int64_t end = blockEnd(plan.actions, next, start, options.blockSize, plan.length,
-                                          rzhost::EventList::kDefaultCapacity);
+        const std::int64_t end =
+            blockEnd(plan.actions, next, start, options.blockSize, plan.length, rzhost::EventList::kDefaultCapacity);
         for (; next < plan.actions.size() && plan.actions[next].time < end; ++next)
             if (!queueAction(plugin, plan.actions[next], static_cast<int32>(plan.actions[next].time - start)))
                 ++drops["events dropped: too many at one sample"];
@@ -215,7 +217,8 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
     if (options.program)
         addControllerChange(session, 0, kProgramChangeChannel, kProgramChangeController,
                             *options.program / kMaxDataValue, plan.actions, drops);
-    for (const ResolvedParam& p : params) plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
+    for (const ResolvedParam& p : params)
+        plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
     translateEvents(events, session, plan.actions, drops);
     // Measured in doubles first, so that absurd event times cannot overflow the sum.
     const double tailSamples = std::round(options.tailSeconds * options.sampleRate);
@@ -249,8 +252,8 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
             << "\n";
     if (!options.quiet) {
         out << options.output << ": " << std::fixed << std::setprecision(2) << seconds << " s, peak "
-            << levelsText(meter, &LevelMeter::peak) << " dBFS, RMS " << levelsText(meter, &LevelMeter::rms)
-            << " dBFS, " << std::setprecision(1) << (elapsed > 0 ? seconds / elapsed : 0.0) << "x real time\n";
+            << levelsText(meter, &LevelMeter::peak) << " dBFS, RMS " << levelsText(meter, &LevelMeter::rms) << " dBFS, "
+            << std::setprecision(1) << (elapsed > 0 ? seconds / elapsed : 0.0) << "x real time\n";
     }
     return kExitOk;
 }

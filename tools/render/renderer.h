@@ -2,9 +2,9 @@
 // rz-render from parsed options to a finished WAV file: reads the piece, loads the plug-in, applies
 // the program file, program and parameters, renders block by block and reports.
 
-#include "render/options.h"
-
 #include <ostream>
+
+#include "render/options.h"
 
 namespace rzrender {
 

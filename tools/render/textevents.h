@@ -3,9 +3,9 @@
 // in decimal or 0x hex, "#" starts a comment. Program change and channel pressure may leave out
 // DATA2.
 
-#include "render/midievent.h"
-
 #include <string>
+
+#include "render/midievent.h"
 
 namespace rzrender {
 

@@ -1,13 +1,13 @@
 #include "render/wavwriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rzrender {
 
@@ -17,9 +17,12 @@ constexpr mode_t kNewFileMode = 0666;
 
 int subtypeOf(SampleFormat format) {
     switch (format) {
-        case SampleFormat::Float64: return SF_FORMAT_DOUBLE;
-        case SampleFormat::Pcm24: return SF_FORMAT_PCM_24;
-        case SampleFormat::Float32: break;
+        case SampleFormat::Float64:
+            return SF_FORMAT_DOUBLE;
+        case SampleFormat::Pcm24:
+            return SF_FORMAT_PCM_24;
+        case SampleFormat::Float32:
+            break;
     }
     return SF_FORMAT_FLOAT;
 }
@@ -89,8 +92,8 @@ bool WavWriter::commit(std::string& error) {
     const int closed = sf_close(file);
     file = nullptr;
     if (closed != 0 || std::rename(temporary.c_str(), destination.c_str()) != 0) {
-        error = "cannot write \"" + destination + "\": " +
-                (closed != 0 ? std::string(sf_error_number(closed)) : std::string(std::strerror(errno)));
+        error = "cannot write \"" + destination +
+                "\": " + (closed != 0 ? std::string(sf_error_number(closed)) : std::string(std::strerror(errno)));
         discard();
         return false;
     }

@@ -3,11 +3,11 @@
 // destination, which takes the destination's name only when everything was written; a failed or
 // interrupted render leaves nothing behind.
 
-#include "render/options.h"
-
 #include <sndfile.h>
 
 #include <string>
+
+#include "render/options.h"
 
 namespace rzrender {
 
