@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <sstream>
 
@@ -26,6 +25,7 @@ namespace {
 constexpr double kMaxRenderSeconds = 4.0 * 60.0 * 60.0;
 constexpr int kProgramChangeChannel = 0;
 constexpr double kMaxDataValue = 127.0;
+constexpr int kOutputChannels = 2;
 
 std::atomic<bool> stopRequested{false};
 
@@ -172,6 +172,40 @@ bool renderBlocks(PluginSession& session, const RenderPlan& plan, const RenderOp
     return true;
 }
 
+// The actions of the whole render and its length: first the program, then the parameters, then
+// the piece, since at one sample the plug-in takes parameter changes in the order they are queued.
+bool planRender(const RenderOptions& options, const MidiEvents& events, const std::vector<ResolvedParam>& params,
+                ControllerMap& map, RenderPlan& plan, DropCounts& drops, std::string& error) {
+    if (options.program)
+        addControllerChange(map, 0, kProgramChangeChannel, kProgramChangeController, *options.program / kMaxDataValue,
+                            plan.actions, drops);
+    for (const ResolvedParam& p : params)
+        plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
+    translateEvents(events, map, plan.actions, drops);
+    // Measured in doubles first, so that absurd event times cannot overflow the sum.
+    const double tailSamples = std::round(options.tailSeconds * options.sampleRate);
+    if (static_cast<double>(events.back().time) + tailSamples > kMaxRenderSeconds * options.sampleRate) {
+        error =
+            options.input + ": the piece lasts longer than " + std::to_string(int(kMaxRenderSeconds / 3600)) + " hours";
+        return false;
+    }
+    plan.length = events.back().time + static_cast<std::int64_t>(tailSamples);
+    return true;
+}
+
+void printSummary(const RenderOptions& options, const LevelMeter& meter, double seconds, double elapsed,
+                  std::ostream& out, std::ostream& err) {
+    const double peak = std::max(meter.peak(0), meter.peak(1));
+    if (peak > 1.0)
+        err << "rz-render: warning: the output peaks at " << decibelText(peak) << " dBFS, above full scale"
+            << (options.format == SampleFormat::Pcm24 ? ", and is clipped in the 24-bit file" : "; players may clip it")
+            << "\n";
+    if (options.quiet) return;
+    out << options.output << ": " << std::fixed << std::setprecision(2) << seconds << " s, peak "
+        << levelsText(meter, &LevelMeter::peak) << " dBFS, RMS " << levelsText(meter, &LevelMeter::rms) << " dBFS, "
+        << std::setprecision(1) << (elapsed > 0 ? seconds / elapsed : 0.0) << "x real time\n";
+}
+
 }  // namespace
 
 void requestStop() { stopRequested = true; }
@@ -210,25 +244,12 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
                         std::to_string(programs - 1) + ", see --list-programs)");
     }
 
-    // First the program, then the parameters, then the piece: at the same sample the plug-in
-    // takes parameter changes in the order they are queued.
     RenderPlan plan;
     DropCounts drops;
-    if (options.program)
-        addControllerChange(session, 0, kProgramChangeChannel, kProgramChangeController,
-                            *options.program / kMaxDataValue, plan.actions, drops);
-    for (const ResolvedParam& p : params)
-        plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
-    translateEvents(events, session, plan.actions, drops);
-    // Measured in doubles first, so that absurd event times cannot overflow the sum.
-    const double tailSamples = std::round(options.tailSeconds * options.sampleRate);
-    if (static_cast<double>(events.back().time) + tailSamples > kMaxRenderSeconds * options.sampleRate)
-        return fail(options.input + ": the piece lasts longer than " + std::to_string(int(kMaxRenderSeconds / 3600)) +
-                    " hours");
-    plan.length = events.back().time + static_cast<std::int64_t>(tailSamples);
+    if (!planRender(options, events, params, session, plan, drops, error)) return fail(error);
 
     WavWriter writer;
-    if (!writer.open(options.output, 2, options.sampleRate, options.format, error)) return fail(error);
+    if (!writer.open(options.output, kOutputChannels, options.sampleRate, options.format, error)) return fail(error);
     rzhost::Plugin& plugin = session.plugin();
     if (!presetState.empty() && plugin.setState(presetState) != kResultOk)
         return fail(options.preset + ": the plug-in did not accept the program");
@@ -244,17 +265,7 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
     if (!writer.commit(error)) return fail(error);
 
     warnDrops(drops, notes, err);
-    const double seconds = double(plan.length) / options.sampleRate;
-    const double peak = std::max(meter.peak(0), meter.peak(1));
-    if (peak > 1.0)
-        err << "rz-render: warning: the output peaks at " << decibelText(peak) << " dBFS, above full scale"
-            << (options.format == SampleFormat::Pcm24 ? ", and is clipped in the 24-bit file" : "; players may clip it")
-            << "\n";
-    if (!options.quiet) {
-        out << options.output << ": " << std::fixed << std::setprecision(2) << seconds << " s, peak "
-            << levelsText(meter, &LevelMeter::peak) << " dBFS, RMS " << levelsText(meter, &LevelMeter::rms) << " dBFS, "
-            << std::setprecision(1) << (elapsed > 0 ? seconds / elapsed : 0.0) << "x real time\n";
-    }
+    printSummary(options, meter, double(plan.length) / options.sampleRate, elapsed, out, err);
     return kExitOk;
 }
 
