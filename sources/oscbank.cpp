@@ -145,7 +145,6 @@ const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Key = makePitchClas
 const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Octave = makeOctaveTable();
 
 double OscBank::rect[kWaveSets][kWaveLength];
-const double OscBank::silentRow[kWaveLength] = {};
 
 double convert2Hz(int index) noexcept {
     constexpr int kLastInterpolated = kMaxPitchIndex - 1;

@@ -55,16 +55,6 @@ public:
         double value[kFootages];
     };
 
-    // Where each footage of one key reads: the accumulator of its pitch class, and per footage
-    // the wave-set row and the left shift to its octave. A footage out of range reads a row of
-    // zeros, so reading needs no branch. Taps depend only on the key and the sample rate, so the
-    // taps of one bank serve every bank at that rate until the rate changes.
-    struct Taps {
-        int accumulator;
-        const double* row[kFootages];
-        int shift[kFootages];
-    };
-
     // Phase increments and wave-set choice for one sample rate.
     struct PitchTables {
         explicit PitchTables(double sampleRate);
@@ -93,9 +83,20 @@ public:
     // Pitch offset (bend plus vibrato) in semitones; once per control tick.
     void update(double semitones) noexcept;
 
-    Taps tapsFor(int key) const noexcept;
-    Footages read(const Taps& taps) const noexcept;
-    Footages process(int key) const noexcept { return read(tapsFor(key)); }
+    // Where one note (21..127) reads: the accumulator of its pitch class, the left shift to its
+    // octave and the row of its wave set. It depends only on the note and the sample rate, so
+    // one tap serves every bank at that rate.
+    struct NoteTap {
+        const double* row;
+        int accumulator;
+        int shift;
+    };
+
+    Footages process(int key) const noexcept;
+    NoteTap tapFor(int note) const noexcept;
+    // The sample of one note at the current phase: every footage of every key that sounds this
+    // note reads exactly this value, so the render loop reads each note once per bank.
+    double noteValue(const NoteTap& tap) const noexcept;
     void advance() noexcept;
 
     const PitchTables& pitchTables() const noexcept { return *tables; }
@@ -103,7 +104,6 @@ public:
 
 private:
     static double rect[kWaveSets][kWaveLength];
-    static const double silentRow[kWaveLength];
 
     static void buildWaveSets();
     void computeIncrements() noexcept;
@@ -118,26 +118,25 @@ private:
     double lastPitch = 0.0;
 };
 
-inline OscBank::Taps OscBank::tapsFor(int key) const noexcept {
-    Taps taps{0, {silentRow, silentRow, silentRow, silentRow}, {0, 0, 0, 0}};
-    if (key < 0 || key >= kMidiNotes) return taps;
-    taps.accumulator = midiNote2Key[key];
-    for (int j = 0; j < kFootages; ++j) {
-        const int note = key + 12 * j;
-        if (note < kLowestBankNote || note >= kMidiNotes) continue;
-        taps.row[j] = rect[tables->midiNote2WaveSet[note]];
-        taps.shift[j] = midiNote2Octave[note];
-    }
-    return taps;
-}
-
 // The octave shift wraps in 32 bits on purpose: only the fraction of the cycle matters, and its
 // top 12 bits index the table.
-inline OscBank::Footages OscBank::read(const Taps& taps) const noexcept {
-    const std::uint32_t phase = static_cast<std::uint32_t>(phases[taps.accumulator]);
-    Footages out;
-    for (int j = 0; j < kFootages; ++j)
-        out.value[j] = taps.row[j][((phase << taps.shift[j]) >> 16) & (kWaveLength - 1)];
+inline OscBank::NoteTap OscBank::tapFor(int note) const noexcept {
+    return {rect[tables->midiNote2WaveSet[note]], midiNote2Key[note], midiNote2Octave[note]};
+}
+
+inline double OscBank::noteValue(const NoteTap& tap) const noexcept {
+    const std::uint32_t phase = static_cast<std::uint32_t>(phases[tap.accumulator]);
+    return tap.row[((phase << tap.shift) >> 16) & (kWaveLength - 1)];
+}
+
+// Footage j sounds note key + 12 j; notes outside 21..127 are silent.
+inline OscBank::Footages OscBank::process(int key) const noexcept {
+    Footages out{};
+    if (key < 0 || key >= kMidiNotes) return out;
+    for (int j = 0; j < kFootages; ++j) {
+        const int note = key + 12 * j;
+        if (note >= kLowestBankNote && note < kMidiNotes) out.value[j] = noteValue(tapFor(note));
+    }
     return out;
 }
 

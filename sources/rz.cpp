@@ -262,6 +262,7 @@ void RZ::setNoteOn(int key, int velocity) noexcept {
     }
     ++noteOnCounter;
     chosen->setNoteOn(key, velocity, noteOnCounter);
+    addSoundingNotes(*chosen);
     swellEnvelope.start();
     brassEnvelope.start();
     keyClickCountdown = GetSampleRate() * 0.01;

@@ -59,6 +59,12 @@ private:
     void updateBankPitches() noexcept;
     void renderSamples(double* left, double* right, int nFrames) noexcept;
     void dispatchNoteEvent(const iplug::IMidiMsg& msg) noexcept;
+    // The notes whose samples the voices read: gathered once per tick from the sounding voices,
+    // extended at each note-on, and read from the banks once per sample.
+    void gatherSoundingNotes() noexcept;
+    void addSoundingNotes(const Voice& voice) noexcept;
+    void readSoundingNotes() noexcept;
+    Signals sumVoices() noexcept;
     void handleController(const iplug::IMidiMsg& msg) noexcept;
     void queueAdjusted(iplug::IMidiMsg msg) noexcept;
 
@@ -73,6 +79,11 @@ private:
 
     iplug::IMidiQueue noteEvents;
     std::array<Voice, kNumVoices> voices;
+    NoteSamples noteSamples;
+    std::array<bool, OscBank::kMidiNotes> noteSounding{};
+    std::array<int, OscBank::kMidiNotes> soundingSlots{};
+    std::array<OscBank::NoteTap, OscBank::kMidiNotes> soundingTaps{};
+    int soundingNoteCount = 0;
     VCF brassFilter;
     EG swellEnvelope;
     EG brassEnvelope;

@@ -113,6 +113,7 @@ void RZ::doTickWork() noexcept {
     vibrato.update();
     updateBankPitches();
     for (Voice& v : voices) v.update();
+    gatherSoundingNotes();
     const double speed = std::min(1.0, chorusSpeedBase + modWheelValue);
     chorus.lfo.setSpeed(kChorusMaxSpeedHz * speed * speed);
     chorus.update();
@@ -147,6 +148,42 @@ void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     }
 }
 
+// The sums live in registers while all voices add into them, in voice order.
+inline Signals RZ::sumVoices() noexcept {
+    Signals signals{};
+    for (Voice& v : voices) v.process(signals, noteSamples);
+    return signals;
+}
+
+void RZ::gatherSoundingNotes() noexcept {
+    noteSounding.fill(false);
+    soundingNoteCount = 0;
+    for (const Voice& v : voices)
+        if (v.isActive()) addSoundingNotes(v);
+}
+
+void RZ::addSoundingNotes(const Voice& voice) noexcept {
+    int notes[OscBank::kFootages];
+    const int count = voice.getSoundingNotes(notes);
+    for (int j = 0; j < count; ++j) {
+        const int note = notes[j];
+        if (noteSounding[note]) continue;
+        noteSounding[note] = true;
+        soundingTaps[soundingNoteCount] = bankA.tapFor(note);
+        soundingSlots[soundingNoteCount++] = NoteSamples::slotOf(note);
+    }
+}
+
+void RZ::readSoundingNotes() noexcept {
+    for (int i = 0; i < soundingNoteCount; ++i) {
+        const int slot = soundingSlots[i];
+        const OscBank::NoteTap& tap = soundingTaps[i];
+        noteSamples.bankA[slot] = bankA.noteValue(tap);
+        noteSamples.bankB[slot] = bankB.noteValue(tap);
+        noteSamples.bankC[slot] = bankC.noteValue(tap);
+    }
+}
+
 void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
     switch (msg.mStatus & 0xF0) {
         case 0x80: setNoteOff(msg.mData1); break;
@@ -156,7 +193,7 @@ void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
     }
 }
 
-void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
     const bool chorusOn = chorusPhasePercussive || chorusPhaseEnsemble;
     for (int i = 0; i < nFrames; ++i) {
         while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
@@ -166,8 +203,8 @@ void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
         }
         swellEnvelope.update();
         brassEnvelope.update();
-        Signals signals{};
-        for (Voice& v : voices) v.process(signals);
+        readSoundingNotes();
+        const Signals signals = sumVoices();
         const double p = mixPercussive(signals);
         const double e = mixEnsemble(signals);
 

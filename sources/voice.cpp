@@ -19,9 +19,6 @@ void Voice::setSampleRate(double sampleRate) noexcept {
 
 void Voice::setRZ(RZ* rz) noexcept {
     owner = rz;
-    bankA = &rz->bankA;
-    bankB = &rz->bankB;
-    bankC = &rz->bankC;
 }
 
 void Voice::setNoteOn(int newKey, int velocity, int newStamp) noexcept {
@@ -67,8 +64,8 @@ void Voice::setEnvelopes(const double* p, const double* e) noexcept {
     ensemble.setRelease(e[3]);
 }
 
-// Taps depend only on the sounding key (and the sample rate, which silences every voice when it
-// changes), so the tick only looks them up again when "Octave Up" moved the key.
+// Footage notes depend only on the sounding key, so the tick works them out again only when
+// "Octave Up" moved the key.
 void Voice::update() noexcept {
     if (!active) return;
     const int key = computeSoundingKey();
@@ -78,5 +75,14 @@ void Voice::update() noexcept {
 
 void Voice::setSoundingKey(int sounding) noexcept {
     soundingKey = sounding;
-    taps = bankA->tapsFor(soundingKey);
+    firstSlot = sounding >= 0 ? NoteSamples::slotOf(sounding) : 0;
+}
+
+int Voice::getSoundingNotes(int* notes) const noexcept {
+    int count = 0;
+    for (int j = 0; j < OscBank::kFootages && soundingKey >= 0; ++j) {
+        const int note = soundingKey + 12 * j;
+        if (note >= OscBank::kLowestBankNote && note < OscBank::kMidiNotes) notes[count++] = note;
+    }
+    return count;
 }

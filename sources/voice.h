@@ -1,5 +1,5 @@
 #pragma once
-// One of the 64 voices. A voice owns no oscillator: each sample it reads its key's four footages
+// One of the 64 voices. A voice owns no oscillator: each sample it takes its key's four footages
 // from the three banks, scales them by its velocity gain and its two envelopes, and adds them
 // into the shared Signals record.
 
@@ -13,6 +13,21 @@ struct Signals {
     double fromBankA[OscBank::kFootages];
     double fromBankB[OscBank::kFootages];
     double fromBankC[OscBank::kFootages];
+};
+
+// This sample's value of every note in each bank. All keys of a pitch class share an accumulator,
+// so footage j of one key is footage j - 1 of the key an octave up: the render loop reads each
+// sounding note once per bank and every voice takes its footages from here. Notes are laid out
+// by pitch class, octaves side by side, so the four footages of a key (the key and the three
+// octaves above it) are four neighbouring values. Slots of notes outside 21..127 stay 0.
+struct NoteSamples {
+    static constexpr int kOctaveSlots = 15;  // up to note 179: every footage of the highest sounding key
+    static constexpr int kSlots = 12 * kOctaveSlots;
+    static constexpr int slotOf(int note) noexcept { return note % 12 * kOctaveSlots + note / 12; }
+
+    double bankA[kSlots] = {};
+    double bankB[kSlots] = {};
+    double bankC[kSlots] = {};
 };
 
 class Voice {
@@ -30,13 +45,15 @@ public:
     void setEnvelopes(const double* percussiveSettings, const double* ensembleSettings) noexcept;
     // Once per control tick: octave changes and the end of sounding.
     void update() noexcept;
-    void process(Signals& signals) noexcept;
+    void process(Signals& signals, const NoteSamples& notes) noexcept;
 
     bool isActive() const noexcept { return active; }
     bool isHeld() const noexcept { return held; }
     int getKey() const noexcept { return key; }
     int getStamp() const noexcept { return stamp; }
     int getSoundingKey() const noexcept { return soundingKey; }
+    // The playable notes (21..127) that this voice's footages sound.
+    int getSoundingNotes(int* notes) const noexcept;
     double getVelocityGain() const noexcept { return velocityGain; }
     const EG& getPercussiveEnvelope() const noexcept { return percussive; }
     const EG& getEnsembleEnvelope() const noexcept { return ensemble; }
@@ -49,9 +66,6 @@ private:
     void setSoundingKey(int sounding) noexcept;
 
     RZ* owner = nullptr;
-    const OscBank* bankA = nullptr;
-    const OscBank* bankB = nullptr;
-    const OscBank* bankC = nullptr;
     EG percussive;
     EG ensemble;
     double velocitySensitivity = 0.0;
@@ -64,21 +78,21 @@ private:
     int stamp = 0;
     int soundingKey = kNoKey;
     // Where the sounding key reads in the banks; all three banks run at one rate and share it.
-    OscBank::Taps taps{};
+    int firstSlot = 0;  // where the sounding key's footages start in NoteSamples
 };
 
-inline void Voice::process(Signals& signals) noexcept {
+inline void Voice::process(Signals& signals, const NoteSamples& notes) noexcept {
     if (!active) return;
     percussive.update();
     ensemble.update();
     const double percussiveLevel = percussive.getLevel();
     const double ensembleLevel = ensemble.getLevel();
-    const OscBank::Footages a = bankA->read(taps);
-    const OscBank::Footages b = bankB->read(taps);
-    const OscBank::Footages c = bankC->read(taps);
+    const double* a = notes.bankA + firstSlot;
+    const double* b = notes.bankB + firstSlot;
+    const double* c = notes.bankC + firstSlot;
     for (int j = 0; j < OscBank::kFootages; ++j) {
-        signals.fromBankA[j] += a.value[j] * velocityGain * percussiveLevel;
-        signals.fromBankB[j] += b.value[j] * velocityGain * ensembleLevel;
-        signals.fromBankC[j] += c.value[j] * velocityGain * ensembleLevel;
+        signals.fromBankA[j] += a[j] * velocityGain * percussiveLevel;
+        signals.fromBankB[j] += b[j] * velocityGain * ensembleLevel;
+        signals.fromBankC[j] += c[j] * velocityGain * ensembleLevel;
     }
 }

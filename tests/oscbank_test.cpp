@@ -152,14 +152,18 @@ TEST(OscBank, FootagesOutsideTheKeyboardAreSilent) {
     }
 }
 
-TEST(OscBank, TapsReadExactlyWhatProcessReturns) {
+TEST(OscBank, AFootageReadsTheSampleOfTheNoteItSounds) {
     OscBank bank = tunedBank(kRate);
     bank.update(0.37);
     for (int i = 0; i < 2000; ++i, bank.advance()) {
-        for (int key : {0, 9, 21, 45, 69, 100, 116, 127, 128}) {
-            const OscBank::Footages direct = bank.process(key);
-            const OscBank::Footages viaTaps = bank.read(bank.tapsFor(key));
-            for (int j = 0; j < 4; ++j) ASSERT_EQ(direct.value[j], viaTaps.value[j]);
+        for (int key : {9, 21, 45, 69, 100, 116, 127}) {
+            const OscBank::Footages footages = bank.process(key);
+            for (int j = 0; j < 4; ++j) {
+                const int note = key + 12 * j;
+                if (note >= 21 && note <= 127) {
+                    ASSERT_EQ(footages.value[j], bank.noteValue(bank.tapFor(note)));
+                }
+            }
         }
     }
 }
