@@ -63,7 +63,7 @@ std::string readSetting(const char* section, const char* key, const char* defaul
 }
 
 // A switch keeps its state when its key has an empty value; only the exact text "true" is true.
-void readSwitch(const char* key, bool& on, const char* file) {
+void readSwitch(const char* key, std::atomic<bool>& on, const char* file) {
     const std::string value = readSetting(kMidiGlobalSection, key, on ? kTrue : kFalse, kShortValueSize, file);
     if (!value.empty()) on = value == kTrue;
 }

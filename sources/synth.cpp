@@ -6,7 +6,7 @@
 #include "Platform/Paths.h"
 
 Synth::Synth(const iplug::InstanceInfo& info, const iplug::Config& config) : iplug::IPlugVST3(info, config) {
-    controllerMap.fill(-1);
+    for (std::atomic<int>& entry : controllerMap) entry = -1;
     pluginFolder.Set(iplug::platform::PluginContainingFolder().c_str());
     const char* home = std::getenv("HOME");
     homeFolder.Set(home ? home : "");

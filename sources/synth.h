@@ -3,6 +3,7 @@
 // pressed-key buffer, the time-ordered MIDI queue and the control-rate tick.
 
 #include <array>
+#include <atomic>
 
 #include "IPlugMidiQueue.h"
 #include "IPlugVST3.h"
@@ -88,8 +89,10 @@ protected:
     int clipboardPresetIndex = -1;
     iplug::IByteChunk clipboard;
 
-    bool midiThruOn = false;
-    bool ignoreProgramChangeOn = false;
+    // Settings and learn state are read on the audio thread while the editor or a learned
+    // controller may change them on another: each is one atomic word.
+    std::atomic<bool> midiThruOn{false};
+    std::atomic<bool> ignoreProgramChangeOn{false};
     bool startInEditMode = false;
 
     WDL_String pluginFolder;
@@ -99,12 +102,12 @@ protected:
     WDL_String startupBankFile;
     WDL_String programFolder;
 
-    std::array<int, kNumLearnableControllers> controllerMap;
+    std::array<std::atomic<int>, kNumLearnableControllers> controllerMap;
     float scale = kDefaultWindowScale;
-    bool learning = false;
-    bool unlearnMode = false;
-    int pendingController = -1;
-    int pendingParameter = -1;
+    std::atomic<bool> learning{false};
+    std::atomic<bool> unlearnMode{false};
+    std::atomic<int> pendingController{-1};
+    std::atomic<int> pendingParameter{-1};
 
 private:
     // Finds (and creates when missing) the configuration folder and file; false when there is no

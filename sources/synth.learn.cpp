@@ -34,21 +34,23 @@ void Synth::setMidiLearnParam(int index) noexcept {
 
 void Synth::applyMidiLearn() noexcept {
     auto unbindParameter = [this](int parameter) {
-        for (int& entry : controllerMap)
+        for (std::atomic<int>& entry : controllerMap)
             if (entry == parameter) entry = -1;
     };
-    const bool validController = pendingController >= 0 && pendingController < kNumLearnableControllers;
+    const int controller = pendingController;
+    const int parameter = pendingParameter;
+    const bool validController = controller >= 0 && controller < kNumLearnableControllers;
     if (learning && unlearnMode) {
-        if (validController) controllerMap[pendingController] = -1;
-        else if (pendingParameter != -1) unbindParameter(pendingParameter);
+        if (validController) controllerMap[controller] = -1;
+        else if (parameter != -1) unbindParameter(parameter);
         else return;
         unlearnMode = false;
         learning = false;
     } else if (learning) {
-        if (!validController || pendingParameter == -1) return;
+        if (!validController || parameter == -1) return;
         // A parameter answers to one learned controller at a time.
-        unbindParameter(pendingParameter);
-        controllerMap[pendingController] = pendingParameter;
+        unbindParameter(parameter);
+        controllerMap[controller] = parameter;
         learning = false;
     }
     // The editor's learn switch follows on its own thread (no editor in this build).
