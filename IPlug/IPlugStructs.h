@@ -87,9 +87,12 @@ struct IPreset {
     char mName[kMaxNameLength + 1] = "empty";
     IByteChunk mChunk;
 
+    // Longer names are cut to the field.
     void SetName(const char* name) noexcept {
-        std::strncpy(mName, name ? name : "", kMaxNameLength);
-        mName[kMaxNameLength] = '\0';
+        const char* text = name ? name : "";
+        const size_t length = strnlen(text, kMaxNameLength);
+        std::memmove(mName, text, length);
+        mName[length] = '\0';
     }
 };
 

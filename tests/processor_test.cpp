@@ -52,8 +52,8 @@ public:
     void SendMidiMsgFromDelegate(const IMidiMsg& msg) override { toEditor.push_back(msg); }
     void SetMidiThru(bool on) { midiThruOn = on; }
     void DrainToEditor() {
-        iplug::Timer* none = nullptr;
-        OnTimer(*none);
+        const auto timer = iplug::Timer::Create([](iplug::Timer&) {}, 1000);
+        OnTimer(*timer);
     }
     std::vector<IMidiMsg> Messages() const {
         std::vector<IMidiMsg> messages;
