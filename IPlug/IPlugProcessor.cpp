@@ -44,7 +44,6 @@ IPlugProcessor::IPlugProcessor(const Config& config)
     : mPlugType(config.plugType),
       mDoesMIDIIn(config.plugDoesMidiIn),
       mDoesMIDIOut(config.plugDoesMidiOut),
-      mDoesMPE(config.plugDoesMPE),
       mLatency(config.latency) {
     mIOConfigs = ParseChannelIOStr(config.channelIOStr);
     int maxInputs = 0, maxOutputs = 0;
@@ -124,7 +123,7 @@ void IPlugProcessor::AttachBuffers32(ERoute direction, int idx, int n, float** b
 
 void IPlugProcessor::ProcessBuffers(int nFrames) {
     if (nFrames <= 0) return;
-    if (mBypassed) {
+    if (GetBypassed()) {
         PassThroughBypassed(nFrames);
         return;
     }

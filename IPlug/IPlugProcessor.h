@@ -2,6 +2,7 @@
 // The processor level, independent of the plug-in format: sample rate and block size, the channel
 // layout, the bypass state, transport information and the MIDI the instrument sends out.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ public:
     int GetLatency() const { return mLatency; }
     int GetTailSize() const { return mTailSize; }
     bool GetTailIsInfinite() const;
-    bool GetBypassed() const { return mBypassed; }
+    bool GetBypassed() const { return mBypassed.load(std::memory_order_relaxed); }
     bool GetRenderingOffline() const { return mRenderingOffline; }
     bool IsInstrument() const { return mPlugType == kInstrument; }
     bool DoesMIDIIn() const { return mDoesMIDIIn; }
@@ -96,7 +97,7 @@ protected:
     void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
     // Resizes every channel's scratch buffer when the size changes.
     void SetBlockSize(int blockSize);
-    void SetBypassed(bool bypassed) { mBypassed = bypassed; }
+    void SetBypassed(bool bypassed) { mBypassed.store(bypassed, std::memory_order_relaxed); }
     void SetRenderingOffline(bool offline) { mRenderingOffline = offline; }
     void SetChannelConnections(ERoute direction, int idx, int n, bool connected);
     // Points a channel at the host's double buffer, or (32-bit) at its scratch buffer.
@@ -120,12 +121,13 @@ private:
     void PassThroughBypassed(int nFrames);
 
     int mPlugType;
-    bool mDoesMIDIIn, mDoesMIDIOut, mDoesMPE;
+    bool mDoesMIDIIn, mDoesMIDIOut;
     int mLatency;
     double mSampleRate = kDefaultSampleRate;
     int mBlockSize = 0;
     int mTailSize = 0;
-    bool mBypassed = false;
+    // Set by the host's automation on the audio thread, read by getState on the main thread.
+    std::atomic<bool> mBypassed{false};
     bool mRenderingOffline = false;
     std::vector<IOConfig> mIOConfigs;
     int mMaxInputBuses = 0;
