@@ -3,45 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 
+#include "alloc_counter.h"
 #include "rz_fixture.h"
 
 using namespace rztest;
-
-// Every allocation of the process is counted while `gCounting` is set. glibc lets a program
-// replace malloc and its family; operator new goes through malloc. Sanitizers bring their own
-// allocator, so the count is only taken without them.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define RZ_COUNTS_ALLOCATIONS 1
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-void countAllocation() {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* malloc(size_t size) {
-    countAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    countAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    countAllocation();
-    return __libc_realloc(p, size);
-}
-void free(void* p) { __libc_free(p); }
-}
-#endif
 
 namespace {
 
@@ -250,10 +217,9 @@ TEST(RZDriverTest, RateChangeDoesNotStrandWaitingNoteEvents) {
     EXPECT_GT(peak(out.left), 0.01);
 }
 
-TEST(RZDriverTest, ProcessingDoesNotAllocate) {
-#ifndef RZ_COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "allocations are counted only with glibc's allocator";
-#else
+TEST(RZDriverTest, ProcessingNeitherAllocatesNorLocks) {
+    if (!kCountsRealtimeCalls) GTEST_SKIP() << "calls are counted only with glibc's own allocator";
+    resolveNextDefinitions();
     Instrument inst;
     RZ& rz = inst.rz();
     for (int p : {kPercElectricPiano, kPercClavi, kPercPiano, kPercHarmonics, kPercTremolo, kEnsBrass, kEnsOrgan,
@@ -276,13 +242,14 @@ TEST(RZDriverTest, ProcessingDoesNotAllocate) {
     events.push_back(controller(48000, 123, 0));
     inst.render(512);  // first block after activation
     Stereo out{std::vector<double>(48600), std::vector<double>(48600)};
-    gAllocations = 0;
-    gCounting = true;
-    inst.renderInto(out, 512, events);
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    resetCounts();
+    {
+        CountingScope counting;
+        inst.renderInto(out, 512, events);
+    }
+    EXPECT_EQ(heapCalls(), 0);
+    EXPECT_EQ(lockCalls(), 0);
     EXPECT_GT(peak(out.left), 0.01);
-#endif
 }
 
 }  // namespace
