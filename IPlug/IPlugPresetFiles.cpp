@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "IPlugPluginBase.h"
 
@@ -154,7 +155,11 @@ void PutFileStart(IByteChunk& image, int32_t byteSize, int32_t fileMagic, int32_
 
 }  // namespace
 
+// Each file operation holds the program lock throughout, so that the live values, the current
+// program and the program records it reads or writes belong together; a program change by MIDI
+// meanwhile waits for the next block.
 bool IPluginBase::SavePresetAsFXP(const char* path) const {
+    std::lock_guard<ProgramLock> guard(Programs());
     if (!path || !*path) return false;
     IByteChunk payload;
     PutVersionMarker(payload);
@@ -170,6 +175,7 @@ bool IPluginBase::SavePresetAsFXP(const char* path) const {
 }
 
 bool IPluginBase::SaveBankAsFXB(const char* path) const {
+    std::lock_guard<ProgramLock> guard(Programs());
     if (!path || !*path) return false;
     IByteChunk payload;
     PutVersionMarker(payload);
@@ -187,6 +193,7 @@ bool IPluginBase::SaveBankAsFXB(const char* path) const {
 }
 
 bool IPluginBase::LoadPresetFromFXP(const char* path) {
+    std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk file;
     if (!ReadFile(path, file)) return false;
     if (!HasInt(file, 0, kContainerMagic) || !HasInt(file, kFormatVersionOffset, kProgramFormatVersion) ||
@@ -217,6 +224,7 @@ bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const char* name)
 }
 
 bool IPluginBase::LoadBankFromFXB(const char* path) {
+    std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk file;
     if (!ReadFile(path, file)) return false;
     if (!HasInt(file, 0, kContainerMagic) || !HasInt(file, kUniqueIDOffset, GetUniqueID())) return false;
@@ -269,6 +277,7 @@ bool IPluginBase::LoadParameterBank(const IByteChunk& file) {
 }
 
 bool IPluginBase::SerializePresets(IByteChunk& chunk) const {
+    std::lock_guard<ProgramLock> guard(Programs());
     for (int i = 0; i < NPresets(); ++i) {
         const IPreset& preset = *GetPreset(i);
         chunk.PutStr(preset.mName);
@@ -280,6 +289,7 @@ bool IPluginBase::SerializePresets(IByteChunk& chunk) const {
 }
 
 int IPluginBase::UnserializePresets(const IByteChunk& chunk, int startPos) {
+    std::lock_guard<ProgramLock> guard(Programs());
     int pos = startPos;
     for (int i = 0; i < NPresets() && pos >= 0; ++i) {
         IPreset& preset = *GetPreset(i);

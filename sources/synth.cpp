@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
 
 #include "Platform/Paths.h"
 
@@ -66,7 +67,11 @@ void Synth::sendAllParametersToEditor() {
     for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }
 
+// Program operations of the editor hold the program lock throughout: the program they store, the
+// values they apply and the current program belong together even when a program change by MIDI
+// arrives meanwhile (it waits for the next block).
 void Synth::changePreset(int index) {
+    std::lock_guard<iplug::ProgramLock> guard(Programs());
     ModifyCurrentPreset();
     RestorePreset(index);
     InformHostOfPresetChange();
@@ -74,12 +79,14 @@ void Synth::changePreset(int index) {
 }
 
 void Synth::copyPreset() {
+    std::lock_guard<iplug::ProgramLock> guard(Programs());
     clipboardPresetIndex = GetCurrentPresetIdx();
     clipboard.Clear();
     SerializeState(clipboard);
 }
 
 void Synth::pastePreset() {
+    std::lock_guard<iplug::ProgramLock> guard(Programs());
     if (clipboard.Size() == 0) return;
     UnserializeState(clipboard, 0);
     ModifyCurrentPreset(GetPresetName(clipboardPresetIndex));
@@ -87,6 +94,7 @@ void Synth::pastePreset() {
 }
 
 void Synth::initProgram() {
+    std::lock_guard<iplug::ProgramLock> guard(Programs());
     for (int i = 0; i < NParams(); ++i) SetParameterValue(i, GetParam(i)->GetDefault(true));
     ModifyCurrentPreset("Init");
     sendAllParametersToEditor();
