@@ -224,7 +224,10 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
-    if (!state) StopRendering();
+    // From here on a process call may start at any moment, so changes made on other threads wait
+    // for the audio thread even before its first block.
+    if (state) mRendering.store(true, std::memory_order_release);
+    else StopRendering();
     SetProcessing(state != 0);
     return kResultOk;
 }
