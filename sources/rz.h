@@ -57,7 +57,9 @@ private:
     int effectiveTickLength() const noexcept { return tickLength > 0 ? tickLength : 1; }
     void doTickWork() noexcept;
     void updateBankPitches() noexcept;
-    void renderSamples(double* left, double* right, int nFrames) noexcept;
+    // The sample loop, also built for AVX2 processors and chosen at load time.
+    __attribute__((target_clones("arch=x86-64-v3", "default"))) void renderSamples(double* left, double* right,
+                                                                                  int nFrames) noexcept;
     void dispatchNoteEvent(const iplug::IMidiMsg& msg) noexcept;
     // The notes whose samples the voices read: gathered once per tick from the sounding voices,
     // extended at each note-on, and read from the banks once per sample.

@@ -16,7 +16,6 @@ namespace iplug {
 namespace {
 
 constexpr int kStateReadBlockBytes = 128;
-constexpr UnitID kChannelUnitID = 3;
 
 SpeakerArrangement ArrangementForChannels(int channels) {
     switch (channels) {

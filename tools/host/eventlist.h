@@ -10,7 +10,7 @@
 
 namespace rzhost {
 
-class EventList : public ValueObject<Steinberg::Vst::IEventList> {
+class EventList final : public ValueObject<Steinberg::Vst::IEventList> {
 public:
     static constexpr Steinberg::int32 kDefaultCapacity = 1024;
 

@@ -10,7 +10,7 @@
 
 namespace rzhost {
 
-class ParameterValueQueue : public ValueObject<Steinberg::Vst::IParamValueQueue> {
+class ParameterValueQueue final : public ValueObject<Steinberg::Vst::IParamValueQueue> {
 public:
     static constexpr Steinberg::int32 kDefaultPointCapacity = 64;
 
@@ -39,7 +39,7 @@ private:
     std::size_t capacity;
 };
 
-class ParameterChanges : public ValueObject<Steinberg::Vst::IParameterChanges> {
+class ParameterChanges final : public ValueObject<Steinberg::Vst::IParameterChanges> {
 public:
     static constexpr Steinberg::int32 kDefaultQueueCapacity = 256;
 
