@@ -101,23 +101,13 @@ void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, boo
     }
 }
 
-void IPlugProcessor::AttachBuffers64(ERoute direction, int idx, int n, double** buffers) {
+void IPlugProcessor::AttachBuffers(ERoute direction, int idx, int n, double** buffers64, float** buffers32) {
     auto& channels = Channels(direction);
     const int end = std::min(idx + n, static_cast<int>(channels.size()));
     for (int i = std::max(idx, 0); i < end; ++i) {
         if (!channels[i].mConnected) continue;
-        channels[i].mHostBuffer64 = buffers ? buffers[i - idx] : nullptr;
-        channels[i].mHostBuffer32 = nullptr;
-    }
-}
-
-void IPlugProcessor::AttachBuffers32(ERoute direction, int idx, int n, float** buffers) {
-    auto& channels = Channels(direction);
-    const int end = std::min(idx + n, static_cast<int>(channels.size()));
-    for (int i = std::max(idx, 0); i < end; ++i) {
-        if (!channels[i].mConnected) continue;
-        channels[i].mHostBuffer64 = nullptr;
-        channels[i].mHostBuffer32 = buffers ? buffers[i - idx] : nullptr;
+        channels[i].mHostBuffer64 = buffers64 ? buffers64[i - idx] : nullptr;
+        channels[i].mHostBuffer32 = buffers32 ? buffers32[i - idx] : nullptr;
     }
 }
 

@@ -100,9 +100,9 @@ protected:
     void SetBypassed(bool bypassed) { mBypassed.store(bypassed, std::memory_order_relaxed); }
     void SetRenderingOffline(bool offline) { mRenderingOffline = offline; }
     void SetChannelConnections(ERoute direction, int idx, int n, bool connected);
-    // Points a channel at the host's double buffer, or (32-bit) at its scratch buffer.
-    void AttachBuffers64(ERoute direction, int idx, int n, double** buffers);
-    void AttachBuffers32(ERoute direction, int idx, int n, float** buffers);
+    // Points the connected channels at the host's buffers of one sample size (the other is null):
+    // double buffers are written directly, single-precision ones through the scratch buffers.
+    void AttachBuffers(ERoute direction, int idx, int n, double** buffers64, float** buffers32);
     // Renders `nFrames` through ProcessBlock in pieces no longer than the scratch buffers, or
     // passes input to output when bypassed.
     void ProcessBuffers(int nFrames);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_files.h"
 #include "test_home.h"
 
 class ConfigHome : public ScopedTestHome {
@@ -31,15 +32,6 @@ public:
     std::string configFile() const { return configFolder() + "/rz.ini"; }
     std::string olderConfigFile() const { return path() + "/Library/Application Support/Wexbrook/rz.ini"; }
 
-    static void writeFile(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    }
-
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static void writeFile(const std::string& path, const std::string& text) { testfiles::writeFile(path, text); }
+    static std::string readFile(const std::string& path) { return testfiles::readFile(path); }
 };

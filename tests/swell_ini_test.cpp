@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,16 +42,8 @@ protected:
 
     std::string pathOf(const std::string& name) const { return (fs::path(folder) / name).string(); }
 
-    static void writeFile(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    }
-
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static void writeFile(const std::string& path, const std::string& text) { testfiles::writeFile(path, text); }
+    static std::string readFile(const std::string& path) { return testfiles::readFile(path); }
 
     static std::string get(const char* section, const char* key, const std::string& file,
                            const char* defaultValue = kMissing) {

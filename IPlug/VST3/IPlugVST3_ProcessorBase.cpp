@@ -175,10 +175,9 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data, const ProcessSetup&
         const bool active = bus < static_cast<int32>(outputBuses.size()) && outputBuses[bus]->isActive() &&
                             buffers.channelBuffers64 != nullptr;
         SetChannelConnections(kOutput, channelOffset, nChannels, active);
-        if (setup.symbolicSampleSize == kSample64)
-            AttachBuffers64(kOutput, channelOffset, nChannels, buffers.channelBuffers64);
-        else
-            AttachBuffers32(kOutput, channelOffset, nChannels, buffers.channelBuffers32);
+        const bool doubles = setup.symbolicSampleSize == kSample64;
+        AttachBuffers(kOutput, channelOffset, nChannels, doubles ? buffers.channelBuffers64 : nullptr,
+                      doubles ? nullptr : buffers.channelBuffers32);
         channelOffset += nChannels;
     }
     ProcessBuffers(data.numSamples);
