@@ -58,6 +58,9 @@ public:
     void setParamValue(int index, double value, bool normalized);
     int learnedParameter(int controller) const noexcept;
     bool isLearning() const noexcept { return learning; }
+    // True once after every completed (or attempted) learn: the editor then turns its learn
+    // switch off and redraws it, on its own thread.
+    bool takeLearnSwitchOff() noexcept;
 
     // Per-user configuration file. saveConfig writes everything for a negative selector, else
     // the one setting named; every call also rewrites the startup bank.
@@ -108,6 +111,7 @@ protected:
     std::atomic<bool> unlearnMode{false};
     std::atomic<int> pendingController{-1};
     std::atomic<int> pendingParameter{-1};
+    std::atomic<bool> learnSwitchOffPending{false};
 
 private:
     // Finds (and creates when missing) the configuration folder and file; false when there is no

@@ -53,8 +53,12 @@ void Synth::applyMidiLearn() noexcept {
         controllerMap[controller] = parameter;
         learning = false;
     }
-    // The editor's learn switch follows on its own thread (no editor in this build).
+    // Learning may end on the audio thread: the editor's learn switch is turned off from the
+    // editor's own thread, which asks for this mark on its idle tick.
+    learnSwitchOffPending = true;
 }
+
+bool Synth::takeLearnSwitchOff() noexcept { return learnSwitchOffPending.exchange(false); }
 
 int Synth::learnedParameter(int controller) const noexcept {
     if (controller < 0 || controller >= kNumLearnableControllers) return -1;

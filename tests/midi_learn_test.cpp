@@ -99,13 +99,17 @@ TEST_F(MidiLearn, BindsAControllerAndAControlInEitherOrder) {
         synth.doMidiLearn(true);
         if (controlFirst) moveControl(synth, kPercDecay, 0.3);
         else send(synth, kControlChange, kLearnedController, 100);
-        // Half a binding keeps learning armed.
+        // Half a binding keeps learning armed, and the editor's learn switch stays on.
         EXPECT_TRUE(synth.isLearning());
         EXPECT_TRUE(boundControllers(synth).empty());
+        EXPECT_FALSE(synth.takeLearnSwitchOff());
 
         if (controlFirst) send(synth, kControlChange, kLearnedController, 100);
         else moveControl(synth, kPercDecay, 0.3);
         EXPECT_FALSE(synth.isLearning());
+        // The completed learn asks the editor, once, to turn its switch off.
+        EXPECT_TRUE(synth.takeLearnSwitchOff());
+        EXPECT_FALSE(synth.takeLearnSwitchOff());
         EXPECT_EQ(synth.learnedParameter(kLearnedController), kPercDecay);
         EXPECT_EQ(boundControllers(synth), std::vector<int>{kLearnedController});
 
