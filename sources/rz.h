@@ -15,6 +15,15 @@
 #include "vcf.h"
 #include "voice.h"
 
+// The choice between the builds of the sample loop runs while the program loads. Under
+// ThreadSanitizer that is before the sanitizer's runtime is ready, and the program would crash,
+// so that build has the plain loop only.
+#if defined(__SANITIZE_THREAD__)
+#define RZ_SAMPLE_LOOP_CLONES
+#else
+#define RZ_SAMPLE_LOOP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+
 class RZ : public Synth {
 public:
     static constexpr int kNumVoices = 64;
@@ -58,8 +67,7 @@ private:
     void doTickWork() noexcept;
     void updateBankPitches() noexcept;
     // The sample loop, also built for AVX2 processors and chosen at load time.
-    __attribute__((target_clones("arch=x86-64-v3", "default"))) void renderSamples(double* left, double* right,
-                                                                                  int nFrames) noexcept;
+    RZ_SAMPLE_LOOP_CLONES void renderSamples(double* left, double* right, int nFrames) noexcept;
     void dispatchNoteEvent(const iplug::IMidiMsg& msg) noexcept;
     // The notes whose samples the voices read: gathered once per tick from the sounding voices,
     // extended at each note-on, and read from the banks once per sample.

@@ -17,15 +17,6 @@ constexpr int kAllSoundOffController = 120;
 constexpr int kAllNotesOffController = 123;
 }  // namespace
 
-// The sample loop is built for AVX2 as well and picks its build when the program loads. Under
-// ThreadSanitizer the picker would run before the sanitizer's runtime is ready and crash the
-// program, so that build has the plain loop only.
-#if defined(__SANITIZE_THREAD__)
-#define SAMPLE_LOOP_CLONES
-#else
-#define SAMPLE_LOOP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
 void RZ::ProcessMidiMsg(const IMidiMsg& incoming) {
     if (midiThru()) SendMidiMsg(incoming);
     IMidiMsg msg = incoming;
@@ -202,7 +193,7 @@ void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
     }
 }
 
-SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
+RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
     const bool chorusOn = chorusPhasePercussive || chorusPhaseEnsemble;
     for (int i = 0; i < nFrames; ++i) {
         while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
