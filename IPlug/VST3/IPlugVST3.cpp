@@ -1,6 +1,7 @@
 #include "IPlugVST3.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -302,7 +303,8 @@ tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) { return kResultOk; }
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
     Parameter* exported = getParameterObject(id);
-    if (!exported) return kResultFalse;
+    // NaN names no position: the exported parameter would keep it and hand it back to the host.
+    if (!exported || std::isnan(value)) return kResultFalse;
     exported->setNormalized(value);
     if (id < kBypassParam && ValidParam(static_cast<int>(id))) {
         const int paramIdx = static_cast<int>(id);
