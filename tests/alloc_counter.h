@@ -83,10 +83,11 @@ int countLockAndForward(std::atomic<int (*)(Args...)>& next, const char* name, A
     return function(args...);
 }
 
-// Looks every replaced function up before a test starts counting, so no look-up happens while a
-// thread counts.
-inline void resolveNextDefinitions() noexcept;
 #endif
+
+// Looks every replaced function up before a test starts counting, so no look-up happens while a
+// thread counts. Does nothing where nothing is counted.
+inline void resolveNextDefinitions() noexcept;
 
 }  // namespace rztest
 
@@ -201,4 +202,6 @@ inline void rztest::resolveNextDefinitions() noexcept {
     sem_timedwait(&semaphore, &past);
     sem_destroy(&semaphore);
 }
+#else
+inline void rztest::resolveNextDefinitions() noexcept {}
 #endif
