@@ -44,11 +44,15 @@ using namespace Steinberg::Vst;
 constexpr double kSampleRate = 48000.0;
 constexpr int32 kBlockSize = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
+// The main thread works in bursts and gives the programs up for a moment between them, so that
+// program changes by MIDI get their turn.
+constexpr int kStepsPerPause = 8;
+constexpr auto kMainThreadPause = std::chrono::microseconds(100);
 constexpr int kProgramsWithSignature = 60;  // the last slots stay empty, so recalls also name fresh ones
 constexpr int kSignatureSlots = 64;         // one signature value per program slot
 constexpr int kSignatureSteps = 100;        // a signature value is (1..64)/100 of the way up the range
 constexpr int kProgramNumbersSent = 70;     // program changes from 64 up name no program
-constexpr int kBlocksPerProgramChange = 7;
+constexpr int kBlocksPerProgramChange = 2;
 constexpr int kBlocksPerBypass = 97;
 constexpr int kLearnedController = 20;
 constexpr int kLearnedParam = kPercElectricPiano;
@@ -233,11 +237,20 @@ protected:
 
         rz->process(*data);
         buffers.endBlock();
+        countProgramChange();
         if (block % kBlocksPerProgramChange == 0) {
-            const int program = static_cast<int>(rng() % kProgramNumbersSent);
-            rz->ProcessMidiMsg(iplug::IMidiMsg(0, 0xC0, static_cast<uint8_t>(program), 0));
-            if (rz->GetCurrentPresetIdx() == program) ++programChangesApplied;
+            requestedProgram = static_cast<int>(rng() % kProgramNumbersSent);
+            rz->ProcessMidiMsg(iplug::IMidiMsg(0, 0xC0, static_cast<uint8_t>(requestedProgram), 0));
+            countProgramChange();
         }
+    }
+
+    // A program change by MIDI is applied at once, or at the start of a later block when the main
+    // thread had the programs.
+    void countProgramChange() {
+        if (requestedProgram < 0 || rz->GetCurrentPresetIdx() != requestedProgram) return;
+        ++programChangesApplied;
+        requestedProgram = -1;
     }
 
     void runAudioThread() {
@@ -295,6 +308,7 @@ protected:
     std::string bankFile = (home.Path() / "bank.fxb").string();
     std::atomic<bool> stopAudio{false};
     std::atomic<int> blocksProcessed{0};
+    int requestedProgram = -1;  // audio thread only
     std::atomic<int> programChangesApplied{0};
     std::thread::id audioThreadId;
     std::string firstFault;
@@ -306,8 +320,10 @@ TEST_F(Threads, AudioThreadAgainstHostAndEditorKeepsEveryStateWhole) {
     std::mt19937 rng(2);
     int mainSteps = 0;
     for (const auto until = std::chrono::steady_clock::now() + kRunTime; std::chrono::steady_clock::now() < until;
-         ++mainSteps)
+         ++mainSteps) {
         mainThreadStep(rng);
+        if (mainSteps % kStepsPerPause == 0) std::this_thread::sleep_for(kMainThreadPause);
+    }
     stopAudio.store(true);
     audio.join();
     rz->setProcessing(false);
