@@ -7,25 +7,33 @@
 #include <sndfile.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "render/bankfile.h"
 #include "render/hostaction.h"
+#include "render/inputfile.h"
 #include "render/midifile.h"
 #include "render/options.h"
 #include "render/paramcatalog.h"
+#include "render/pluginsession.h"
 #include "render/programfile.h"
+#include "render/renderer.h"
 #include "render/textevents.h"
 #include "rz.h"
 #include "test_home.h"
 
 using namespace rzrender;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -190,14 +198,15 @@ TEST(MidiFile, MalformedFilesAreRefusedWithAReason) {
 TEST(Options, ValuesAreReadInBothSpellings) {
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(
-        parseOptions({"--sample-rate", "44100", "--block=64", "--program", "5", "--param", "Tune A=0.5", "--param=7=On",
-                      "--tail", "0.5", "--format", "pcm24", "--precision=32", "--quiet", "in.mid", "out.wav"},
-                     o, error))
+    ASSERT_TRUE(parseOptions(
+        {"--sample-rate", "44100", "--block=64", "--program", "5", "--bank=my.fxb", "--param", "Tune A=0.5",
+         "--param=7=On", "--tail", "0.5", "--format", "pcm24", "--precision=32", "--quiet", "in.mid", "out.wav"},
+        o, error))
         << error;
     EXPECT_EQ(o.sampleRate, 44100);
     EXPECT_EQ(o.blockSize, 64);
     EXPECT_EQ(o.program, 5);
+    EXPECT_EQ(o.bank, "my.fxb");
     ASSERT_EQ(o.params.size(), 2u);
     EXPECT_EQ(o.params[0].key, "Tune A");
     EXPECT_EQ(o.params[0].value, "0.5");
@@ -219,7 +228,9 @@ TEST(Options, BadValuesAreRefusedWithTheAcceptedRange) {
         {{"--sample-rate", "44.1k", "a", "b"}, "--sample-rate takes a whole number from 8000 to 384000"},
         {{"--sample-rate", "1000", "a", "b"}, "--sample-rate takes"},
         {{"--block", "0", "a", "b"}, "--block takes a whole number from 1 to 8192"},
-        {{"--program", "128", "a", "b"}, "--program takes a whole number from 0 to 127"},
+        {{"--program", "64", "a", "b"}, "--program takes a whole number from 0 to 63"},
+        {{"--program", "3", "--preset", "p.fxp", "a", "b"}, "--program and --preset exclude each other"},
+        {{"--bank", "b.fxb", "a", "b"}, "--bank needs --program"},
         {{"--tail", "-1", "a", "b"}, "--tail takes seconds"},
         {{"--tail", "nan", "a", "b"}, "--tail takes seconds"},
         {{"--format", "mp3", "a", "b"}, "--format takes float32, float64 or pcm24"},
@@ -459,6 +470,184 @@ TEST(ProgramFiles, OtherFilesAreRefused) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bank files
+
+const PluginIdentifier kOwnIdentifier = {'R', 'Z', 'r', 'z'};
+
+void putLittle(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void putDouble(std::vector<std::uint8_t>& out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putLittle(out, bits, 8);
+}
+
+double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    double value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// Values that tell programs apart: value i of program p is p + i / 100.
+std::array<double, kStateValues> valuesOf(int program) {
+    std::array<double, kStateValues> values{};
+    for (int i = 0; i < kStateValues; ++i) values[i] = program + i / 100.0;
+    return values;
+}
+
+enum class Layout { Tagged, Untagged, Empty };
+
+// One record of a bank chunk; a tagged state carries a stale index and name, as a program
+// renamed after it was stored does.
+std::vector<std::uint8_t> bankRecord(const std::string& name, Layout layout, int program) {
+    std::vector<std::uint8_t> out;
+    putLittle(out, static_cast<std::uint32_t>(name.size()), 4);
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(layout == Layout::Empty ? 0 : 1);
+    if (layout == Layout::Tagged) {
+        const std::string tag = "RZ_1.0.0", stale = "Old";
+        out.insert(out.end(), tag.begin(), tag.end());
+        putLittle(out, 99, 4);
+        putLittle(out, stale.size(), 4);
+        out.insert(out.end(), stale.begin(), stale.end());
+    }
+    if (layout != Layout::Empty)
+        for (double value : valuesOf(program)) putDouble(out, value);
+    return out;
+}
+
+std::vector<std::uint8_t> bankFile(const char* kind, const std::vector<std::uint8_t>& payload,
+                                   const PluginIdentifier& identifier = kOwnIdentifier) {
+    std::vector<std::uint8_t> file = {'C', 'c', 'n', 'K'};
+    put32(file, static_cast<std::uint32_t>(payload.size() + 160));
+    file.insert(file.end(), kind, kind + 4);
+    put32(file, 2);
+    file.insert(file.end(), identifier.begin(), identifier.end());
+    put32(file, 10002);
+    put32(file, 64);
+    put32(file, 0);
+    file.insert(file.end(), 124, 0);
+    put32(file, static_cast<std::uint32_t>(payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}
+
+// 64 records: program p in the layout `layoutOf(p)`, named "P<p>".
+template <typename LayoutOf>
+std::vector<std::uint8_t> bankChunk(bool versionMarker, LayoutOf layoutOf) {
+    std::vector<std::uint8_t> chunk;
+    if (versionMarker) chunk = {'t', 'f', 'f', 'p', 0, 0, 1, 0};
+    for (int p = 0; p < kBankPrograms; ++p) {
+        const auto record = bankRecord("P" + std::to_string(p), layoutOf(p), p);
+        chunk.insert(chunk.end(), record.begin(), record.end());
+    }
+    return chunk;
+}
+
+const auto kMixedLayouts = [](int p) {
+    return p % 3 == 0 ? Layout::Tagged : p % 3 == 1 ? Layout::Untagged : Layout::Empty;
+};
+const auto kEmptySlots = [](int) { return Layout::Empty; };
+
+TEST(BankFiles, BothStateLayoutsAndEmptySlotsAreReadWithOrWithoutTheVersionMarker) {
+    for (bool marker : {true, false}) {
+        SCOPED_TRACE(marker ? "with the marker" : "without the marker");
+        const auto file = bankFile("FBCh", bankChunk(marker, kMixedLayouts));
+        BankFile bank;
+        std::string error;
+        ASSERT_TRUE(readBankFile(file.data(), file.size(), bank, error)) << error;
+        EXPECT_EQ(bank.identifier, kOwnIdentifier);
+        ASSERT_EQ(bank.programs.size(), static_cast<std::size_t>(kBankPrograms));
+        for (int p = 0; p < kBankPrograms; ++p) {
+            const BankProgram& program = bank.programs[p];
+            EXPECT_EQ(program.name, "P" + std::to_string(p));
+            EXPECT_EQ(program.filled, p % 3 != 2) << p;
+            if (program.filled) {
+                EXPECT_EQ(program.values, valuesOf(p)) << p;
+            }
+        }
+    }
+}
+
+// Names as the plug-in reads them: up to the first zero byte, a negative length as no name.
+TEST(BankFiles, RecordNamesEndAtTheirFirstZeroByte) {
+    std::vector<std::uint8_t> chunk = bankRecord(std::string("Warm\0old", 8), Layout::Untagged, 0);
+    putLittle(chunk, 0xFFFFFFFF, 4);  // a length of -1
+    chunk.push_back(0);
+    for (int p = 2; p < kBankPrograms; ++p) {
+        const auto record = bankRecord("", Layout::Empty, p);
+        chunk.insert(chunk.end(), record.begin(), record.end());
+    }
+    const auto file = bankFile("FBCh", chunk);
+    BankFile bank;
+    std::string error;
+    ASSERT_TRUE(readBankFile(file.data(), file.size(), bank, error)) << error;
+    EXPECT_EQ(bank.programs[0].name, "Warm");
+    EXPECT_EQ(bank.programs[1].name, "");
+    EXPECT_FALSE(bank.programs[1].filled);
+}
+
+TEST(BankFiles, AProgramBecomesATaggedStateNamingItsIndexAndName) {
+    const auto file = bankFile("FBCh", bankChunk(true, kMixedLayouts));
+    BankFile bank;
+    std::string error;
+    ASSERT_TRUE(readBankFile(file.data(), file.size(), bank, error)) << error;
+    for (int p : {0, 7}) {  // a tagged state with a stale index and name, and an older one
+        const ProgramFile program = programOf(bank, p);
+        const std::vector<std::uint8_t>& chunk = program.chunk;
+        const std::string name = "P" + std::to_string(p);
+        ASSERT_EQ(chunk.size(), 16 + name.size() + 8u * kStateValues);
+        EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 8), "RZ_1.0.0");
+        EXPECT_EQ(int32At(chunk, 8), p);
+        EXPECT_EQ(int32At(chunk, 12), static_cast<std::int32_t>(name.size()));
+        EXPECT_EQ(std::string(chunk.begin() + 16, chunk.begin() + 16 + name.size()), name);
+        for (int i = 0; i < kStateValues; ++i) EXPECT_EQ(doubleAt(chunk, 16 + name.size() + 8 * i), valuesOf(p)[i]);
+        EXPECT_EQ(program.name, name);
+        EXPECT_EQ(stateStreamOf(program).size(), chunk.size() + 4);
+    }
+}
+
+TEST(BankFiles, OtherFilesAndDamagedBanksAreRefused) {
+    const auto good = bankChunk(true, kMixedLayouts);
+    auto declaredTooLong = bankFile("FBCh", good);
+    declaredTooLong.pop_back();
+    const std::vector<std::uint8_t> lastRecordCut(good.begin(), good.end() - 1);
+    std::vector<std::uint8_t> negativeStateName = bankRecord("P0", Layout::Tagged, 0);
+    negativeStateName[4 + 2 + 1 + 8 + 4 + 3] = 0x80;  // the high byte of the state's name length
+    const std::vector<std::uint8_t> rest(good.begin() + 8 + bankRecord("P0", Layout::Tagged, 0).size(), good.end());
+    negativeStateName.insert(negativeStateName.end(), rest.begin(), rest.end());
+    struct Case {
+        std::vector<std::uint8_t> file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{'C', 'c', 'n', 'K'}, "not a bank file (no \"CcnK\" header)"},
+        {std::vector<std::uint8_t>(200, 0), "not a bank file (no \"CcnK\" header)"},
+        {bankFile("FxBk", {}), "stores plain parameter values"},
+        {bankFile("FPCh", good), "a program file, perhaps?"},
+        {bankFile("FBCk", good), "no \"FBCh\" bank chunk"},
+        {declaredTooLong, "cut short: its chunk needs"},
+        {bankFile("FBCh", lastRecordCut), "the bank ends early, in program 63 of 64"},
+        {bankFile("FBCh", {}), "the bank ends early, in program 0 of 64"},
+        {bankFile("FBCh", negativeStateName), "program 0 of the bank is damaged"},
+    };
+    for (const Case& c : cases) {
+        BankFile bank;
+        std::string error;
+        EXPECT_FALSE(readBankFile(c.file.data(), c.file.size(), bank, error)) << c.error;
+        EXPECT_THAT(error, HasSubstr(c.error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Whole renders through the built bundle
 
 constexpr int kRate = 48000;
@@ -532,6 +721,12 @@ protected:
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = (folder / name).string();
         std::ofstream(path) << text;
+        return path;
+    }
+
+    std::string writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
 
@@ -733,6 +928,12 @@ TEST_F(Render, AProgramFileSetsTheSoundThroughThePluginsState) {
 
 TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
     const std::string good = write("good.txt", kOneA4);
+    const std::string emptyBank = writeBytes("empty.fxb", bankFile("FBCh", bankChunk(true, kEmptySlots)));
+    const std::string otherBank =
+        writeBytes("other.fxb", bankFile("FBCh", bankChunk(true, kMixedLayouts), {'W', 'x', 'R', 'z'}));
+    auto cut = bankChunk(true, kMixedLayouts);
+    cut.resize(cut.size() / 2);
+    const std::string cutBank = writeBytes("cut.fxb", bankFile("FBCh", cut));
     const std::string fake = (std::filesystem::path(RZ_TEST_BUNDLE).parent_path() / "fixtures" / "Fake.vst3").string();
     const std::string output = (folder / "never.wav").string();
     struct Case {
@@ -754,7 +955,14 @@ TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
          "13 is out of range for \"Pitch Bend\": -12 .. 12"},
         {{"--plugin", RZ_TEST_BUNDLE, "--param", "Octave Up=Maybe", good, output},
          "give a number from 0 .. 1 or one of"},
-        {{"--plugin", RZ_TEST_BUNDLE, "--program", "100", good, output}, "there is no program 100"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "3", "--bank", emptyBank, good, output},
+         "program 3 (\"P3\") was never filled"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "0", "--bank", otherBank, good, output},
+         "the bank belongs to another plug-in"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "0", "--bank", cutBank, good, output}, "the bank ends early"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "0", "--bank", (folder / "absent.fxb").string(), good, output},
+         "cannot read"},
+        {{"--plugin", RZ_TEST_BUNDLE, "--program", "0", "--bank", good, good, output}, "not a bank file"},
         {{"--plugin", RZ_TEST_BUNDLE, "--preset", good, good, output}, "not a program file"},
         {{"--plugin", RZ_TEST_BUNDLE, good, (folder / "no" / "such" / "folder.wav").string()}, "cannot write"},
         {{"--plugin", RZ_TEST_BUNDLE, good, folder.string()}, "it is a folder"},
@@ -770,12 +978,159 @@ TEST_F(Render, FailuresSayWhatIsWrongAndLeaveNoFile) {
         EXPECT_NE(entry.path().filename().string().rfind(".never.wav", 0), 0u) << entry.path();
 }
 
-TEST_F(Render, AProgramChangeWithoutAnAssignmentIsReportedAsDropped) {
+TEST_F(Render, AProgramChangeInThePieceWithoutAnAssignmentIsReportedAsDropped) {
     std::string errors;
     const std::string output = (folder / "program.wav").string();
-    EXPECT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--program", "3", write("a4.txt", kOneA4), output}, &errors), 0);
+    EXPECT_EQ(
+        run({"--plugin", RZ_TEST_BUNDLE, write("change.txt", std::string("0 0xC0 3\n") + kOneA4), output}, &errors), 0);
     EXPECT_THAT(errors, HasSubstr("program change messages dropped"));
     EXPECT_TRUE(std::filesystem::exists(output));
+}
+
+const std::string kFactoryBank = std::string(RZ_TEST_BUNDLE) + "/Contents/Resources/init.fxb";
+
+BankFile factoryBank() {
+    std::vector<std::uint8_t> bytes;
+    BankFile bank;
+    std::string error;
+    EXPECT_TRUE(readWholeFile(kFactoryBank, bytes, error)) << error;
+    EXPECT_TRUE(readBankFile(bytes.data(), bytes.size(), bank, error)) << error;
+    return bank;
+}
+
+// The state the renderer hands over is the one a host restores: the plug-in makes the program
+// current under its name with its values, and says so in the state it gives back.
+TEST_F(Render, TheBanksProgramBecomesTheCurrentProgramWithItsNameAndValues) {
+    const BankFile bank = factoryBank();
+    ASSERT_EQ(bank.programs.size(), static_cast<std::size_t>(kBankPrograms));
+    PluginSession session;
+    ASSERT_TRUE(session.load(RZ_TEST_BUNDLE).ok());
+    EXPECT_EQ(bank.identifier, session.identifier());
+    for (int index : {12, 0, 63}) {
+        const BankProgram& program = bank.programs[index];
+        ASSERT_TRUE(program.filled) << index;
+        ASSERT_EQ(session.plugin().setState(stateStreamOf(programOf(bank, index))), Steinberg::kResultOk);
+        std::vector<char> state;
+        ASSERT_EQ(session.plugin().getState(state), Steinberg::kResultOk);
+        const std::vector<std::uint8_t> chunk(state.begin(), state.end());
+        ASSERT_EQ(chunk.size(), 16 + program.name.size() + 8u * kStateValues + 4);
+        EXPECT_EQ(int32At(chunk, 8), index);
+        EXPECT_EQ(std::string(chunk.begin() + 16, chunk.begin() + 16 + program.name.size()), program.name);
+        for (int i = 0; i < kStateValues; ++i)
+            EXPECT_EQ(doubleAt(chunk, 16 + program.name.size() + 8 * i), program.values[i]) << index << ", " << i;
+        EXPECT_EQ(session.programNames().at(index), program.name);
+    }
+}
+
+TEST_F(Render, AProgramComesFromTheChosenBank) {
+    // A bank of the plug-in's own in which "Sustained Tines" (program 5) sits all on the left.
+    constexpr int kProgram = 5;
+    constexpr int kPanPercussive = 2;
+    const std::string mine = (folder / "mine.fxb").string();
+    {
+        ProgramSaver* saver = new ProgramSaver();
+        bool saved = saver->LoadBankFromFXB(kFactoryBank.c_str()) && saver->RestorePreset(kProgram);
+        saver->GetParam(kPanPercussive)->Set(0.0);
+        saver->ModifyCurrentPreset("Left Tines");
+        saved = saved && saver->SaveBankAsFXB(mine.c_str());
+        saver->release();
+        ASSERT_TRUE(saved);
+    }
+    struct Case {
+        std::vector<std::string> bank;
+        bool leftOnly;
+    };
+    for (const Case& c : {Case{{"--bank", mine}, true}, Case{{}, false}}) {
+        std::vector<std::string> args = {"--plugin", RZ_TEST_BUNDLE, "--program", std::to_string(kProgram), "--tail",
+                                         "0"};
+        args.insert(args.end(), c.bank.begin(), c.bank.end());
+        const std::string output = (folder / "program.wav").string();
+        args.insert(args.end(), {write("a4.txt", kOneA4), output});
+        std::string errors;
+        ASSERT_EQ(run(args, &errors), 0) << errors;
+        const Audio audio = readWav(output);
+        ASSERT_EQ(audio.channels, 2);
+        const double left = rms(audio.samples[0], kFirstNote, 24000), right = rms(audio.samples[1], kFirstNote, 24000);
+        EXPECT_GT(left, 1e-3);
+        if (c.leftOnly) {
+            EXPECT_LT(right, left * 0.01);
+        } else {
+            EXPECT_NEAR(right / left, 1.0, 0.05);
+        }
+    }
+}
+
+// Loudest sample of a render, both channels.
+double peakOf(const Audio& audio) {
+    double peak = 0;
+    for (const auto& channel : audio.samples)
+        for (double sample : channel) peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+
+const double kHeadroomPeak = std::pow(10.0, -1.0 / 20.0);  // -1 dBFS
+
+// What a player does to find the top of a program's level: a full chord at velocity 127 held with
+// the pedal long enough for slow attacks, once low and once in the middle of the keyboard.
+std::string fullChords() {
+    constexpr int kHold = 6 * kRate, kPedalUp = 7 * kRate, kNext = 8 * kRate;
+    const std::vector<std::vector<int>> chords = {{36, 43, 48, 52, 55}, {48, 52, 55, 60, 64}};
+    std::string text;
+    for (std::size_t c = 0; c < chords.size(); ++c) {
+        const int start = static_cast<int>(c) * kNext;
+        text += std::to_string(start) + " 0xB0 64 127\n";
+        for (int key : chords[c]) text += std::to_string(start) + " 0x90 " + std::to_string(key) + " 127\n";
+        for (int key : chords[c]) text += std::to_string(start + kHold) + " 0x80 " + std::to_string(key) + " 0\n";
+        text += std::to_string(start + kPedalUp) + " 0xB0 64 0\n";
+    }
+    return text;
+}
+
+TEST_F(Render, EveryFactoryProgramLeavesHeadroomUnderFullChordsWithThePedal) {
+    // An instance kept open keeps the module loaded, so that the renders share its process-wide
+    // tables instead of building them again for every program.
+    PluginSession keeper;
+    ASSERT_TRUE(keeper.load(RZ_TEST_BUNDLE).ok());
+    const BankFile bank = factoryBank();
+    ASSERT_EQ(bank.programs.size(), static_cast<std::size_t>(kBankPrograms));
+    RenderOptions options;
+    options.plugin = RZ_TEST_BUNDLE;
+    options.input = write("chords.txt", fullChords());
+    options.output = (folder / "chords.wav").string();
+    options.tailSeconds = 1;
+    options.quiet = true;
+    for (int p = 0; p < kBankPrograms; ++p) {
+        options.program = p;
+        std::ostringstream out, errors;
+        ASSERT_EQ(runRenderer(options, out, errors), kExitOk) << errors.str();
+        const double peak = peakOf(readWav(options.output));
+        EXPECT_GT(peak, 0.01) << bank.programs[p].name;
+        EXPECT_LT(peak, kHeadroomPeak) << bank.programs[p].name << " peaks at " << 20 * std::log10(peak) << " dBFS";
+    }
+}
+
+// The demo script's program, as the script names it.
+int demoProgram() {
+    const auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts/demo.sh";
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("program=", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+TEST_F(Render, TheDemoLeavesHeadroomWithItsProgram) {
+    const int program = demoProgram();
+    ASSERT_GE(program, 0) << "scripts/demo.sh names no program";
+    const auto demo = std::filesystem::path(__FILE__).parent_path().parent_path() / "resources/demo.mid";
+    const std::string output = (folder / "demo.wav").string();
+    std::string errors;
+    ASSERT_EQ(run({"--plugin", RZ_TEST_BUNDLE, "--program", std::to_string(program), demo.string(), output}, &errors),
+              0)
+        << errors;
+    EXPECT_THAT(errors, Not(HasSubstr("above full scale")));
+    const double peak = peakOf(readWav(output));
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(peak, kHeadroomPeak) << 20 * std::log10(peak) << " dBFS";
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 384000;
 constexpr int kMinBlock = 1;
 constexpr int kMaxBlock = 8192;
-constexpr int kMaxProgram = 127;
+constexpr int kMaxProgram = 63;
 constexpr double kMaxTailSeconds = 600.0;
-const char* const kValueOptions[] = {"--plugin", "--sample-rate", "--block",  "--program",  "--preset",
-                                     "--param",  "--tail",        "--format", "--precision"};
+const char* const kValueOptions[] = {"--plugin", "--sample-rate", "--block", "--program", "--bank",
+                                     "--preset", "--param",       "--tail",  "--format",  "--precision"};
 
 bool takesValue(const std::string& name) {
     for (const char* option : kValueOptions)
@@ -99,7 +99,9 @@ bool applyValue(const std::string& name, const std::string& value, RenderOptions
         int program = 0;
         if (!integerIn(name, value, 0, kMaxProgram, program, error)) return false;
         o.program = program;
-    } else if (name == "--preset")
+    } else if (name == "--bank")
+        o.bank = value;
+    else if (name == "--preset")
         o.preset = value;
     else if (name == "--param")
         return parseParam(value, o.params, error);
@@ -127,6 +129,19 @@ bool applyFlag(const std::string& name, RenderOptions& o) {
         o.help = true;
     else
         return false;
+    return true;
+}
+
+// A program comes from a bank or from a program file, not from both.
+bool checkProgramSources(const RenderOptions& o, std::string& error) {
+    if (o.program && !o.preset.empty()) {
+        error = "--program and --preset exclude each other: choose a program from a bank or a program file";
+        return false;
+    }
+    if (!o.bank.empty() && !o.program) {
+        error = "--bank needs --program to say which of its programs to play";
+        return false;
+    }
     return true;
 }
 
@@ -161,6 +176,7 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions& options, 
         if (!applyValue(name, value, options, error)) return false;
     }
     if (onlyLists(options)) return true;
+    if (!checkProgramSources(options, error)) return false;
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "INPUT and OUTPUT.wav are needed (see --help)"
                                       : "too many arguments: \"" + positional[2] + "\"";
@@ -183,8 +199,11 @@ std::string usageText() {
            "                         else ~/.vst3/RZ.vst3, else /usr/lib/vst3/RZ.vst3)\n"
            "  --sample-rate HZ       sample rate (48000)\n"
            "  --block N              largest processing block in samples (512)\n"
-           "  --program N            recall program N before the first note (see --list-programs)\n"
-           "  --preset FILE.fxp      apply a program file first\n"
+           "  --program N            play program N (0 .. 63) of the bank: it becomes the plug-in's\n"
+           "                         current program, with its name and sound (see --list-programs)\n"
+           "  --bank FILE.fxb        the bank --program takes its program from (default: the factory\n"
+           "                         bank, Contents/Resources/init.fxb in the bundle)\n"
+           "  --preset FILE.fxp      apply a program file first (not with --program)\n"
            "  --param NAME=VALUE     set a parameter, by name or index, in its own units or as shown\n"
            "                         (e.g. --param \"Perc: Piano=On\"); repeatable (see --list-params)\n"
            "  --tail SECONDS         keep rendering after the last event (2)\n"
@@ -195,7 +214,7 @@ std::string usageText() {
            "  --quiet                no progress bar and no summary\n"
            "  --help                 this text\n"
            "\n"
-           "Order: the program file, then the program, then the parameters.\n";
+           "Order: the program file or the program, then the parameters.\n";
 }
 
 }  // namespace rzrender

@@ -22,6 +22,7 @@ struct RenderOptions {
     int sampleRate = 48000;
     int blockSize = 512;
     std::optional<int> program;
+    std::string bank;  // empty: the factory bank inside the bundle
     std::string preset;
     std::vector<ParamSetting> params;
     double tailSeconds = 2.0;

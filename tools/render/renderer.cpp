@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/eventlist.h"
+#include "render/bankfile.h"
 #include "render/hostaction.h"
 #include "render/inputfile.h"
 #include "render/levelmeter.h"
@@ -23,8 +24,8 @@ using namespace Steinberg;
 namespace {
 
 constexpr double kMaxRenderSeconds = 4.0 * 60.0 * 60.0;
-constexpr int kProgramChangeChannel = 0;
-constexpr double kMaxDataValue = 127.0;
+// Where a bundle keeps the bank its programs come from.
+constexpr const char* kFactoryBankInBundle = "/Contents/Resources/init.fxb";
 constexpr int kOutputChannels = 2;
 
 std::atomic<bool> stopRequested{false};
@@ -100,6 +101,35 @@ bool loadPreset(const std::string& path, const PluginSession& session, std::vect
     return true;
 }
 
+// The state that makes program `index` of the bank at `path` the plug-in's current program.
+bool loadBankProgram(const std::string& path, int index, const PluginSession& session, std::vector<char>& state,
+                     std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    BankFile bank;
+    if (!readWholeFile(path, bytes, error)) return false;
+    if (!readBankFile(bytes.data(), bytes.size(), bank, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    if (bank.identifier != session.identifier()) {
+        error = path + ": the bank belongs to another plug-in";
+        return false;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= bank.programs.size()) {
+        error = path + ": there is no program " + std::to_string(index) + " (programs 0 .. " +
+                std::to_string(bank.programs.size() - 1) + ")";
+        return false;
+    }
+    const BankProgram& program = bank.programs[static_cast<std::size_t>(index)];
+    if (!program.filled) {
+        error = path + ": program " + std::to_string(index) + " (\"" + program.name +
+                "\") was never filled; it has no sound to play";
+        return false;
+    }
+    state = stateStreamOf(programOf(bank, index));
+    return true;
+}
+
 // Adds one action to the block being built; false when the plug-in's lists are full.
 bool queueAction(rzhost::Plugin& plugin, const HostAction& a, int32 offset) {
     rzhost::ProcessBuffers& buffers = *plugin.buffers();
@@ -172,13 +202,10 @@ bool renderBlocks(PluginSession& session, const RenderPlan& plan, const RenderOp
     return true;
 }
 
-// The actions of the whole render and its length: first the program, then the parameters, then
-// the piece, since at one sample the plug-in takes parameter changes in the order they are queued.
+// The actions of the whole render and its length: first the parameters, then the piece, since at
+// one sample the plug-in takes parameter changes in the order they are queued.
 bool planRender(const RenderOptions& options, const MidiEvents& events, const std::vector<ResolvedParam>& params,
                 ControllerMap& map, RenderPlan& plan, DropCounts& drops, std::string& error) {
-    if (options.program)
-        addControllerChange(map, 0, kProgramChangeChannel, kProgramChangeController, *options.program / kMaxDataValue,
-                            plan.actions, drops);
     for (const ResolvedParam& p : params)
         plan.actions.push_back({HostAction::Kind::ParamChange, 0, 0, 0, 0, p.id, p.normalized});
     translateEvents(events, map, plan.actions, drops);
@@ -229,19 +256,16 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
     if (options.listPrograms) printPrograms(session, out);
     if (onlyLists(options)) return kExitOk;
 
-    std::vector<char> presetState;
-    if (!options.preset.empty() && !loadPreset(options.preset, session, presetState, error)) return fail(error);
+    // The program file or the bank's program, applied as the state a host restores.
+    std::vector<char> state;
+    if (!options.preset.empty() && !loadPreset(options.preset, session, state, error)) return fail(error);
+    const std::string bank = options.bank.empty() ? pluginPath + kFactoryBankInBundle : options.bank;
+    if (options.program && !loadBankProgram(bank, *options.program, session, state, error)) return fail(error);
     std::vector<ResolvedParam> params;
     for (const ParamSetting& setting : options.params) {
         ResolvedParam resolved;
         if (!resolveParam(session, setting, resolved, error)) return fail(error);
         params.push_back(resolved);
-    }
-    if (options.program) {
-        const std::size_t programs = session.programNames().size();
-        if (programs > 0 && static_cast<std::size_t>(*options.program) >= programs)
-            return fail("there is no program " + std::to_string(*options.program) + " (programs 0 .. " +
-                        std::to_string(programs - 1) + ", see --list-programs)");
     }
 
     RenderPlan plan;
@@ -251,8 +275,8 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
     WavWriter writer;
     if (!writer.open(options.output, kOutputChannels, options.sampleRate, options.format, error)) return fail(error);
     rzhost::Plugin& plugin = session.plugin();
-    if (!presetState.empty() && plugin.setState(presetState) != kResultOk)
-        return fail(options.preset + ": the plug-in did not accept the program");
+    if (!state.empty() && plugin.setState(state) != kResultOk)
+        return fail((options.program ? bank : options.preset) + ": the plug-in did not accept the program");
     for (const ResolvedParam& p : params) plugin.setParamNormalized(p.id, p.normalized);
     if (rzhost::Status status = session.start(options.sampleRate, options.blockSize, options.precisionBits); !status)
         return fail("the plug-in failed to start processing: " + status.error());
