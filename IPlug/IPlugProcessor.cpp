@@ -44,8 +44,8 @@ IPlugProcessor::IPlugProcessor(const Config& config)
     : mPlugType(config.plugType),
       mDoesMIDIIn(config.plugDoesMidiIn),
       mDoesMIDIOut(config.plugDoesMidiOut),
-      mLatency(config.latency) {
-    mIOConfigs = ParseChannelIOStr(config.channelIOStr);
+      mLatency(config.latency),
+      mIOConfigs(ParseChannelIOStr(config.channelIOStr)) {
     int maxInputs = 0, maxOutputs = 0;
     for (const IOConfig& io : mIOConfigs) {
         maxInputs = std::max(maxInputs, io.NChansOnBuses(true));

@@ -2,6 +2,7 @@
 // and the per-sample render with the stereo output stage.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rz.h"
 
@@ -52,7 +53,7 @@ void RZ::handleController(const IMidiMsg& msg) noexcept {
 
 // Controllers and bends more than a tick into the block move half a tick later.
 void RZ::queueAdjusted(IMidiMsg msg) noexcept {
-    if (msg.mOffset > tickLength) msg.mOffset += tickLength / 2;
+    if (msg.mOffset > tickLength) msg.mOffset += std::min(tickLength / 2, INT32_MAX - msg.mOffset);
     midiQueue.Add(msg);
 }
 

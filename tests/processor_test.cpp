@@ -159,6 +159,30 @@ TEST_F(ProcessorTest, HostEventsBecomeMidiMessages) {
     }
 }
 
+TEST_F(ProcessorTest, EventsOutsideTheBlockLandOnItsFirstOrLastSample) {
+    const int32 offsets[] = {-5, kBlock, 2147483647};
+    const int32 expected[] = {0, kBlock - 1, kBlock - 1};
+    for (int i = 0; i < 3; ++i) {
+        PlugPtr plug = Start();
+        rzhost::ProcessBuffers buffers(2, kBlock, kSample64, kRate);
+        buffers.inputEvents().addNoteOn(offsets[i], 60, 1.0f);
+        buffers.inputChanges().addChange(iplug::kMIDICCParamStartIndex + 7, offsets[i], 1.0);
+        plug->process(*buffers.beginBlock(kBlock));
+        for (const IMidiMsg& msg : plug->Messages()) EXPECT_EQ(msg.mOffset, expected[i]) << offsets[i];
+        EXPECT_EQ(plug->Messages().size(), 2u);
+    }
+}
+
+TEST_F(ProcessorTest, TheLargestOffsetAnInstrumentCanBeHandedIsQueuedWithoutOverflow) {
+    PlugPtr plug = Start();
+    plug->ProcessMidiMsg(IMidiMsg(2147483647, 0xB0, 7, 100));
+    plug->ProcessMidiMsg(IMidiMsg(2147483647, 0xE0, 0, 100));
+    std::vector<double> left(kBlock), right(kBlock);
+    double* outputs[2] = {left.data(), right.data()};
+    plug->ProcessBlock(nullptr, outputs, kBlock);
+    for (double sample : left) EXPECT_TRUE(std::isfinite(sample));
+}
+
 TEST_F(ProcessorTest, ControllerProxiesBecomeMidiMessagesAndReachTheEditor) {
     struct Case {
         const char* what;

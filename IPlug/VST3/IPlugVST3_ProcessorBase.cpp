@@ -20,6 +20,10 @@ uint8_t ToDataByte(double value) {
     return static_cast<uint8_t>(std::clamp(std::isnan(scaled) ? 0.0 : scaled, 0.0, 127.0));
 }
 
+// An event belongs to a sample of this block: offsets before it or past its end are put on its
+// first or last sample.
+int OffsetInBlock(int32 offset, int32 numSamples) { return std::clamp(offset, 0, std::max(numSamples - 1, 0)); }
+
 // Hosts carry the channel in a 16-bit field; only the low nibble fits a status byte.
 uint8_t StatusWithChannel(uint8_t status, int16 channel) { return static_cast<uint8_t>(status | (channel & 0x0F)); }
 
@@ -117,7 +121,7 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(ProcessData& data, IPlugQue
         } else if (id == kBypassParam) {
             SetBypassed(value > 0.5);
         } else if (id >= kMIDICCParamStartIndex) {
-            const IMidiMsg msg = ProxyToMidiMsg(id, value, std::max(offset, 0));
+            const IMidiMsg msg = ProxyToMidiMsg(id, value, OffsetInBlock(offset, data.numSamples));
             toEditor.Push(msg);
             ProcessMidiMsg(msg);
         }
@@ -131,7 +135,7 @@ void IPlugVST3ProcessorBase::ProcessMidiIn(ProcessData& data, IPlugQueue<IMidiMs
         for (int32 i = 0; i < count; ++i) {
             Event event{};
             if (events->getEvent(i, event) != kResultOk) continue;
-            const int offset = std::max(event.sampleOffset, 0);
+            const int offset = OffsetInBlock(event.sampleOffset, data.numSamples);
             IMidiMsg msg;
             switch (event.type) {
                 case Event::kNoteOnEvent:
