@@ -74,7 +74,7 @@ private:
     void gatherSoundingNotes() noexcept;
     void addSoundingNotes(const Voice& voice) noexcept;
     void readSoundingNotes() noexcept;
-    Signals sumVoices() noexcept;
+    void sumVoices(Signals& out) noexcept;
     void handleController(const iplug::IMidiMsg& msg) noexcept;
     void queueAdjusted(iplug::IMidiMsg msg) noexcept;
 

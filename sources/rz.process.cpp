@@ -149,11 +149,12 @@ void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     }
 }
 
-// The sums live in registers while all voices add into them, in voice order.
-inline Signals RZ::sumVoices() noexcept {
-    Signals signals{};
-    for (Voice& v : voices) v.process(signals, noteSamples);
-    return signals;
+// The sums live in registers while all voices add into them, in voice order; the caller's record
+// would be written back after every voice.
+inline void RZ::sumVoices(Signals& out) noexcept {
+    Signals sums{};
+    for (Voice& v : voices) v.process(sums, noteSamples);
+    out = sums;
 }
 
 void RZ::gatherSoundingNotes() noexcept {
@@ -205,7 +206,8 @@ RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nF
         swellEnvelope.update();
         brassEnvelope.update();
         readSoundingNotes();
-        const Signals signals = sumVoices();
+        Signals signals;
+        sumVoices(signals);
         const double p = mixPercussive(signals);
         const double e = mixEnsemble(signals);
 
