@@ -2,7 +2,8 @@
 
 namespace iplug {
 
-IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI) : IPluginBase(config.nParams, config.nPresets), mAPI(plugAPI) {
+IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI)
+    : IPluginBase(config.nParams, config.nPresets), mAPI(plugAPI) {
     SetIdentity(config);
     SetEditorSize(config.plugWidth, config.plugHeight);
     SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight, config.plugMaxHeight);

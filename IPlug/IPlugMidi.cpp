@@ -14,6 +14,7 @@ struct ControllerNames {
 
     ControllerNames() {
         for (int i = 0; i < kNumControllers; ++i) std::snprintf(names[i], sizeof names[i], "Contr. %d", i);
+        // clang-format off
         static const struct { int number; const char* name; } kNamed[] = {
             {0, "BankSel.MSB"}, {1, "Modulation"}, {2, "BreathCtrl"}, {4, "Foot Ctrl"}, {5, "Porta.Time"},
             {6, "DataEntMSB"}, {7, "MainVolume"}, {8, "Balance"}, {10, "Pan"}, {11, "Expression"},
@@ -33,6 +34,7 @@ struct ControllerNames {
             {121, "Reset Ctrl"}, {122, "Local Ctrl"}, {123, "AllNoteOff"}, {124, "OmniModOff"},
             {125, "OmniModeOn"}, {126, "MonoModeOn"}, {127, "PolyModeOn"},
         };
+        // clang-format on
         for (const auto& entry : kNamed) std::snprintf(names[entry.number], sizeof names[0], "%s", entry.name);
     }
 };

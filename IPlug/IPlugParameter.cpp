@@ -23,20 +23,17 @@ void copyText(char (&destination)[IParam::kMaxTextLength], const char* source) n
 // any finite or infinite value can be shown with "%d".
 int roundToInt(double value) noexcept {
     const double rounded = std::round(value);
-    if (std::isnan(rounded))
-        return 0;
-    return static_cast<int>(
-        std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    if (std::isnan(rounded)) return 0;
+    return static_cast<int>(std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 double clampNormalized(double normalized) noexcept {
     // Written so that NaN gives 0.
     return normalized > 0.0 ? std::min(normalized, 1.0) : 0.0;
 }
-} // namespace
+}  // namespace
 
-double IParam::ShapeLinear::NormalizedToValue(double normalized,
-                                              const IParam& param) const noexcept {
+double IParam::ShapeLinear::NormalizedToValue(double normalized, const IParam& param) const noexcept {
     return param.GetMin() + normalized * (param.GetMax() - param.GetMin());
 }
 
@@ -45,19 +42,14 @@ double IParam::ShapeLinear::ValueToNormalized(double value, const IParam& param)
 }
 
 IParam::EDisplayType IParam::ShapePowCurve::GetDisplayType() const {
-    if (mPower > 2.5)
-        return kDisplayCubeRoot;
-    if (mPower > 1.5)
-        return kDisplaySquareRoot;
-    if (mPower < 0.4)
-        return kDisplayCubed;
-    if (mPower < 2.0 / 3.0)
-        return kDisplaySquared;
+    if (mPower > 2.5) return kDisplayCubeRoot;
+    if (mPower > 1.5) return kDisplaySquareRoot;
+    if (mPower < 0.4) return kDisplayCubed;
+    if (mPower < 2.0 / 3.0) return kDisplaySquared;
     return kDisplayLinear;
 }
 
-double IParam::ShapePowCurve::NormalizedToValue(double normalized,
-                                                const IParam& param) const noexcept {
+double IParam::ShapePowCurve::NormalizedToValue(double normalized, const IParam& param) const noexcept {
     return param.GetMin() + (param.GetMax() - param.GetMin()) * std::pow(normalized, mPower);
 }
 
@@ -81,11 +73,10 @@ double IParam::ShapeExp::ValueToNormalized(double value, const IParam&) const no
 
 IParam::IParam() : mShape(std::make_unique<ShapeLinear>()) {}
 
-void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal,
-                        double step, const char* label, int flags, const char* group,
-                        const Shape& shape, EParamUnit unit, DisplayFunc displayFunc) {
-    if (mType == kTypeNone)
-        mType = kTypeDouble;
+void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit,
+                        DisplayFunc displayFunc) {
+    if (mType == kTypeNone) mType = kTypeDouble;
     copyText(mName, name);
     copyText(mLabel, label);
     copyText(mGroup, group);
@@ -103,22 +94,19 @@ void IParam::InitDouble(const char* name, double defaultVal, double minVal, doub
     mShape->Init(*this);
 }
 
-void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label,
-                     int flags, const char* group) {
-    if (mType == kTypeNone)
-        mType = kTypeInt;
+void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label, int flags,
+                     const char* group) {
+    if (mType == kTypeNone) mType = kTypeInt;
     InitDouble(name, defaultVal, minVal, maxVal, 1.0, label, flags | kFlagStepped, group);
 }
 
-void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts,
-                      int flags, const char* group) {
-    if (mType == kTypeNone)
-        mType = kTypeEnum;
+void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags,
+                      const char* group) {
+    if (mType == kTypeNone) mType = kTypeEnum;
     const int count = static_cast<int>(texts.size());
     InitDouble(name, defaultVal, 0.0, count - 1, 1.0, "", flags | kFlagStepped, group);
     int value = 0;
-    for (const char* text : texts)
-        SetDisplayText(value++, text);
+    for (const char* text : texts) SetDisplayText(value++, text);
 }
 
 void IParam::SetDisplayText(double value, const char* text) {
@@ -128,11 +116,9 @@ void IParam::SetDisplayText(double value, const char* text) {
 }
 
 double IParam::Constrain(double value) const noexcept {
-    if ((mFlags & kFlagStepped) && mStep > 0.0)
-        value = std::round(value / mStep) * mStep;
+    if ((mFlags & kFlagStepped) && mStep > 0.0) value = std::round(value / mStep) * mStep;
     // Written so that NaN, which a host may send, lands on the minimum instead of being stored.
-    if (!(value >= mMin))
-        return mMin;
+    if (!(value >= mMin)) return mMin;
     return std::min(value, mMax);
 }
 
@@ -140,14 +126,10 @@ double IParam::ToNormalized(double value) const noexcept {
     return clampNormalized(mShape->ValueToNormalized(Constrain(value), *this));
 }
 
-const char* IParam::GetLabel() const noexcept {
-    return *GetDisplayText(std::trunc(Value())) ? "" : mLabel;
-}
+const char* IParam::GetLabel() const noexcept { return *GetDisplayText(std::trunc(Value())) ? "" : mLabel; }
 
-void IParam::GetDisplay(double value, bool normalized, WDL_String& display,
-                        bool withDisplayText) const {
-    if (normalized)
-        value = FromNormalized(value);
+void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText) const {
+    if (normalized) value = FromNormalized(value);
 
     if (mDisplayFunction) {
         mDisplayFunction(value, display);
@@ -163,8 +145,7 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display,
     }
 
     double shown = (mFlags & kFlagNegateDisplay) ? -value : value;
-    if (shown == 0.0)
-        shown = 0.0; // no "-0"
+    if (shown == 0.0) shown = 0.0;  // no "-0"
 
     if (mDisplayPrecision == 0)
         display.SetFormatted(kMaxDisplayLength, "%d", roundToInt(shown));
@@ -185,23 +166,19 @@ void IParam::GetDisplayWithLabel(WDL_String& display, bool withDisplayText) cons
 
 const char* IParam::GetDisplayText(double value) const noexcept {
     for (const DisplayText& entry : mDisplayTexts)
-        if (entry.mValue == value)
-            return entry.mText;
+        if (entry.mValue == value) return entry.mText;
     return "";
 }
 
 const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const noexcept {
-    if (idx < 0 || idx >= NDisplayTexts())
-        return "";
+    if (idx < 0 || idx >= NDisplayTexts()) return "";
     const DisplayText& entry = mDisplayTexts[static_cast<size_t>(idx)];
-    if (value)
-        *value = entry.mValue;
+    if (value) *value = entry.mValue;
     return entry.mText;
 }
 
 bool IParam::MapDisplayText(const char* text, double& value) const noexcept {
-    if (!text)
-        return false;
+    if (!text) return false;
     for (const DisplayText& entry : mDisplayTexts) {
         if (std::strcmp(entry.mText, text) == 0) {
             value = entry.mValue;
@@ -213,14 +190,11 @@ bool IParam::MapDisplayText(const char* text, double& value) const noexcept {
 
 double IParam::StringToValue(const char* text) const noexcept {
     double value = 0.0;
-    if (MapDisplayText(text, value))
-        return value;
-    if (mType == kTypeBool || mType == kTypeEnum)
-        return 0.0;
+    if (MapDisplayText(text, value)) return value;
+    if (mType == kTypeBool || mType == kTypeEnum) return 0.0;
     // A text with no number at its start reads as 0.
     value = text ? std::strtod(text, nullptr) : 0.0;
-    if (mFlags & kFlagNegateDisplay)
-        value = -value;
+    if (mFlags & kFlagNegateDisplay) value = -value;
     return Constrain(value);
 }
 
@@ -233,4 +207,4 @@ int IParam::PrecisionForStep(double step) noexcept {
     return precision;
 }
 
-} // namespace iplug
+}  // namespace iplug

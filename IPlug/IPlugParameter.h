@@ -42,7 +42,7 @@ public:
     // Replaces the built-in formatting: receives the real value and fills the text.
     using DisplayFunc = void (*)(double value, WDL_String& display);
 
-    static constexpr int kMaxTextLength = 32; // name, label, group and display texts, with the NUL
+    static constexpr int kMaxTextLength = 32;  // name, label, group and display texts, with the NUL
     static constexpr int kMaxDisplayPrecision = 6;
 
     // The curve between normalised and real values.
@@ -59,9 +59,7 @@ public:
 
     class ShapeLinear : public Shape {
     public:
-        std::unique_ptr<Shape> Clone() const override {
-            return std::make_unique<ShapeLinear>(*this);
-        }
+        std::unique_ptr<Shape> Clone() const override { return std::make_unique<ShapeLinear>(*this); }
         EDisplayType GetDisplayType() const override { return kDisplayLinear; }
         double NormalizedToValue(double normalized, const IParam& param) const noexcept override;
         double ValueToNormalized(double value, const IParam& param) const noexcept override;
@@ -72,9 +70,7 @@ public:
     class ShapePowCurve : public Shape {
     public:
         explicit ShapePowCurve(double power) : mPower(power) {}
-        std::unique_ptr<Shape> Clone() const override {
-            return std::make_unique<ShapePowCurve>(*this);
-        }
+        std::unique_ptr<Shape> Clone() const override { return std::make_unique<ShapePowCurve>(*this); }
         EDisplayType GetDisplayType() const override;
         double NormalizedToValue(double normalized, const IParam& param) const noexcept override;
         double ValueToNormalized(double value, const IParam& param) const noexcept override;
@@ -104,14 +100,13 @@ public:
 
     // Initialisation. Texts longer than 31 characters are cut.
     void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                    const char* label = "", int flags = 0, const char* group = "",
-                    const Shape& shape = ShapeLinear(), EParamUnit unit = kUnitCustom,
-                    DisplayFunc displayFunc = nullptr);
-    void InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label = "",
-                 int flags = 0, const char* group = "");
+                    const char* label = "", int flags = 0, const char* group = "", const Shape& shape = ShapeLinear(),
+                    EParamUnit unit = kUnitCustom, DisplayFunc displayFunc = nullptr);
+    void InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label = "", int flags = 0,
+                 const char* group = "");
     // One display text per entry, with the values 0, 1, 2 ... in list order.
-    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts,
-                  int flags = 0, const char* group = "");
+    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags = 0,
+                  const char* group = "");
 
     // Adds a text shown for exactly this value; the first entry for a value wins.
     void SetDisplayText(double value, const char* text);
@@ -132,9 +127,7 @@ public:
     // minimum.
     double Constrain(double value) const noexcept;
 
-    double GetDefault(bool normalized = false) const noexcept {
-        return normalized ? ToNormalized(mDefault) : mDefault;
-    }
+    double GetDefault(bool normalized = false) const noexcept { return normalized ? ToNormalized(mDefault) : mDefault; }
     double GetMin() const noexcept { return mMin; }
     double GetMax() const noexcept { return mMax; }
     void GetBounds(double& lo, double& hi) const noexcept {
@@ -152,8 +145,7 @@ public:
     const char* GetLabel() const noexcept;
 
     // Text. A normalised value is first mapped to a real one.
-    void GetDisplay(double value, bool normalized, WDL_String& display,
-                    bool withDisplayText = true) const;
+    void GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText = true) const;
     void GetDisplay(WDL_String& display, bool withDisplayText = true) const {
         GetDisplay(Value(), false, display, withDisplayText);
     }
@@ -196,4 +188,4 @@ private:
                   "parameter values are shared between threads without locks");
 };
 
-} // namespace iplug
+}  // namespace iplug

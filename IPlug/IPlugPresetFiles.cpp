@@ -139,7 +139,8 @@ bool ReadFile(const char* path, IByteChunk& contents) {
         return false;
     const int size = static_cast<int>(info.st_size);
     if (!contents.Resize(size)) return false;
-    return size == 0 || std::fread(contents.GetData(), 1, static_cast<size_t>(size), file.get()) == static_cast<size_t>(size);
+    return size == 0 ||
+           std::fread(contents.GetData(), 1, static_cast<size_t>(size), file.get()) == static_cast<size_t>(size);
 }
 
 void PutFileStart(IByteChunk& image, int32_t byteSize, int32_t fileMagic, int32_t formatVersion,
@@ -182,8 +183,7 @@ bool IPluginBase::SaveBankAsFXB(const char* path) const {
     SerializePresets(payload);
 
     IByteChunk image;
-    PutFileStart(image, payload.Size() + kBankByteSizeExtra, kBankChunkMagic, kBankFormatVersion, *this,
-                 NPresets());
+    PutFileStart(image, payload.Size() + kBankByteSizeExtra, kBankChunkMagic, kBankFormatVersion, *this, NPresets());
     PutBE(image, mCurrentPresetIdx);
     const uint8_t reserved[kBankReservedBytes] = {};
     image.PutBytes(reserved, kBankReservedBytes);

@@ -146,10 +146,14 @@ void IPlugProcessor::PassThroughBypassed(int nFrames) {
         const IChannelData* in = c < mInChannels.size() && mInChannels[c].mConnected ? &mInChannels[c] : nullptr;
         for (int i = 0; i < nFrames; ++i) {
             double sample = 0.0;
-            if (in && in->mHostBuffer64) sample = in->mHostBuffer64[i];
-            else if (in && in->mHostBuffer32) sample = in->mHostBuffer32[i];
-            if (out.mHostBuffer64) out.mHostBuffer64[i] = sample;
-            else if (out.mHostBuffer32) out.mHostBuffer32[i] = static_cast<float>(sample);
+            if (in && in->mHostBuffer64)
+                sample = in->mHostBuffer64[i];
+            else if (in && in->mHostBuffer32)
+                sample = in->mHostBuffer32[i];
+            if (out.mHostBuffer64)
+                out.mHostBuffer64[i] = sample;
+            else if (out.mHostBuffer32)
+                out.mHostBuffer32[i] = static_cast<float>(sample);
         }
     }
 }

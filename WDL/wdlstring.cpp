@@ -15,8 +15,7 @@ size_t boundedLength(const char* text, int maxlen) {
 // The text of a printf-style format cut to at most maxlen characters. It is built apart from the
 // string being changed, so arguments may point into that string.
 std::string formatted(int maxlen, const char* format, va_list args) {
-    if (maxlen <= 0 || !format)
-        return {};
+    if (maxlen <= 0 || !format) return {};
     // vsnprintf writes at most maxlen characters and then its terminator into the slot that
     // std::string keeps after its last character.
     std::string text(static_cast<size_t>(maxlen), '\0');
@@ -24,7 +23,7 @@ std::string formatted(int maxlen, const char* format, va_list args) {
     text.resize(written < 0 ? 0 : std::min(static_cast<size_t>(written), text.size()));
     return text;
 }
-} // namespace
+}  // namespace
 
 void WDL_String::Set(const char* text, int maxlen) {
     if (text)
@@ -35,8 +34,7 @@ void WDL_String::Set(const char* text, int maxlen) {
 
 void WDL_String::Append(const char* text, int maxlen) {
     TrimToText();
-    if (text)
-        mBuffer.append(text, boundedLength(text, maxlen));
+    if (text) mBuffer.append(text, boundedLength(text, maxlen));
 }
 
 void WDL_String::SetFormatted(int maxlen, const char* format, ...) {
@@ -61,14 +59,8 @@ void WDL_String::SetLen(int length) {
     mBuffer.resize(length > 0 ? static_cast<size_t>(length) : 0, '\0');
 }
 
-int WDL_String::GetLength() const noexcept {
-    return static_cast<int>(strlen(mBuffer.c_str()));
-}
+int WDL_String::GetLength() const noexcept { return static_cast<int>(strlen(mBuffer.c_str())); }
 
-bool WDL_String::operator==(const char* text) const noexcept {
-    return strcmp(Get(), text ? text : "") == 0;
-}
+bool WDL_String::operator==(const char* text) const noexcept { return strcmp(Get(), text ? text : "") == 0; }
 
-void WDL_String::TrimToText() {
-    mBuffer.resize(strlen(mBuffer.c_str()));
-}
+void WDL_String::TrimToText() { mBuffer.resize(strlen(mBuffer.c_str())); }

@@ -2,7 +2,6 @@
 // blocks of 512 frames, for a full load, an idle instrument, a light load and a release tail.
 
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include "rz_fixture.h"
@@ -13,7 +12,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kLowestKey = 36;
 
-const int kAllRegisters[] = {kPercElectricPiano, kPercClavi, kPercPiano, kPercHarmonics, kEnsBrass,
+const int kAllRegisters[] = {kPercElectricPiano, kPercClavi, kPercPiano,   kPercHarmonics, kEnsBrass,
                              kEnsOrgan,          kEnsChorus, kEnsStrings1, kEnsStrings2};
 
 void switchOn(rztest::Instrument& inst, std::initializer_list<int> params) {

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the profile-file reader as a file, then writes to it and checks that
 // the rewritten file, read back from disk, holds exactly what the cache holds.
 
-#include "WDL/swell/swell-ini.h"
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "WDL/swell/swell-ini.h"
 
 namespace {
 

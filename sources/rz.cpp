@@ -17,7 +17,7 @@ struct RegisterFilterSetting {
 
 // Corner frequencies and Qs of the register filters, in the order of RZ::RegisterFilter.
 constexpr RegisterFilterSetting kRegisterFilterSettings[] = {
-    {90, kButterworth, 810, kSqrt2},         // electric piano
+    {90, kButterworth, 810, kSqrt2},           // electric piano
     {160, kButterworth, 12000, kButterworth},  // clavi
     {210, kButterworth, 670, kButterworth},    // piano
     {510, kButterworth, 3000, kButterworth},   // harmonics
@@ -78,7 +78,8 @@ IPlugVST3* MakePlug(const InstanceInfo& info) {
 }
 }  // namespace iplug
 
-RZ::RZ(const iplug::InstanceInfo& info) : Synth(info, iplug::MakeConfig()), noteEvents(iplug::IMidiQueue::kDefaultCapacity) {
+RZ::RZ(const iplug::InstanceInfo& info)
+    : Synth(info, iplug::MakeConfig()), noteEvents(iplug::IMidiQueue::kDefaultCapacity) {
     // The settings are read again now that the engine exists; a second reading changes nothing.
     loadConfig();
     tickLength = 0;
@@ -125,61 +126,173 @@ void RZ::OnParamChange(int paramIdx) {
         setEnvelopes();
     };
     switch (paramIdx) {
-        case kVolumePercussive: volumePercussive = v * 0.5; updatePercussiveGains(); break;
-        case kVolumeEnsemble: volumeEnsemble = v * 0.5; updateEnsembleGains(); break;
-        case kPanPercussive: panPercussive = n; updatePercussiveGains(); break;
-        case kPanEnsemble: panEnsemble = n; updateEnsembleGains(); break;
+        case kVolumePercussive:
+            volumePercussive = v * 0.5;
+            updatePercussiveGains();
+            break;
+        case kVolumeEnsemble:
+            volumeEnsemble = v * 0.5;
+            updateEnsembleGains();
+            break;
+        case kPanPercussive:
+            panPercussive = n;
+            updatePercussiveGains();
+            break;
+        case kPanEnsemble:
+            panEnsemble = n;
+            updateEnsembleGains();
+            break;
         case kTotalTune:
             bankA.setMasterTune(v);
             bankB.setMasterTune(v);
             bankC.setMasterTune(v);
             break;
-        case kTuneA: bankB.setTuning(v); indicatorDutyA = static_cast<int>(std::abs(v) * 128); break;
-        case kTuneB: bankC.setTuning(v); indicatorDutyB = static_cast<int>(std::abs(v) * 128); break;
-        case kBrassFc: brassCutoffBase = (v * 0.5 + 0.25) * kMaxPitchIndexD; break;
-        case kElectricPianoKeyClick: keyClickLevel = n * 4; break;
-        case kTonePercussive: tonePercussive.setCutoff(v); break;
-        case kToneEnsemble: toneEnsemble.setCutoff(v); break;
-        case kPercSustain: percSustain = on; setEnvelopes(); break;
-        case kPercElectricPiano: setRegister(kElectricPiano); break;
-        case kPercClavi: setRegister(kClavi); break;
-        case kPercPiano: setRegister(kPiano); break;
-        case kPercHarmonics: setRegister(kHarmonics); break;
-        case kPercTremolo: percTremolo = on; break;
-        case kPercTremoloSpeed: tremolo.setSpeed(v); break;
-        case kPercDecay: percussiveDecay = v; setEnvelopes(); break;
-        case kEnsBrass: setRegister(kBrass); break;
-        case kEnsOrgan: setRegister(kOrgan); break;
-        case kEnsVibratoOff: vibratoOff = on; break;
-        case kEnsChorus: setRegister(kChorus); break;
-        case kEnsStrings1: setRegister(kStringsI); break;
-        case kEnsStrings2: setRegister(kStringsII); break;
-        case kEnsARVariable: arVariable = on; setEnvelopes(); break;
-        case kEnsAttack: ensembleAttack = v; setEnvelopes(); break;
-        case kEnsRelease: ensembleRelease = v; setEnvelopes(); break;
-        case kChorusPhasePercussive: chorusPhasePercussive = on; break;
-        case kChorusPhaseEnsemble: chorusPhaseEnsemble = on; break;
-        case kVolumeElectricPiano: registerVolume[kElectricPiano] = v; break;
-        case kVolumeClavi: registerVolume[kClavi] = v; break;
-        case kVolumePiano: registerVolume[kPiano] = v; break;
-        case kVolumeHarmonics: registerVolume[kHarmonics] = v; break;
-        case kVolumeBrass: registerVolume[kBrass] = v; break;
-        case kVolumeOrgan: registerVolume[kOrgan] = v; break;
-        case kVolumeChorus: registerVolume[kChorus] = v; break;
-        case kVolumeStrings1: registerVolume[kStringsI] = v; break;
-        case kVolumeStrings2: registerVolume[kStringsII] = v; break;
-        case kPitchBend: bendRange = v; break;
-        case kModWheel: modWheelAmount = v; break;
-        case kBrassPeak: brassFilter.setPeak(v); break;
-        case kBrassEGIntensity: brassEnvelopeIntensity = v * 0.7 * kMaxPitchIndexD; break;
-        case kBrassAttack: brassEnvelope.setAttack(v); break;
-        case kBrassDecay: brassEnvelope.setDecay(v); brassEnvelope.setRelease(v); break;
-        case kVibratoSpeed: vibrato.setSpeed(v); break;
-        case kVibratoChorusDepth: vibratoChorusDepth = v; break;
-        case kVibratoStringsDepth: vibratoStringsDepth = v; break;
-        case kChorusPhaseSpeed: chorusSpeedBase = n; break;
-        case kChorusPhaseDepth: chorus.setDepth(v); break;
-        case kChorusPhaseXStereo: chorusPhaseXStereo = on; break;
+        case kTuneA:
+            bankB.setTuning(v);
+            indicatorDutyA = static_cast<int>(std::abs(v) * 128);
+            break;
+        case kTuneB:
+            bankC.setTuning(v);
+            indicatorDutyB = static_cast<int>(std::abs(v) * 128);
+            break;
+        case kBrassFc:
+            brassCutoffBase = (v * 0.5 + 0.25) * kMaxPitchIndexD;
+            break;
+        case kElectricPianoKeyClick:
+            keyClickLevel = n * 4;
+            break;
+        case kTonePercussive:
+            tonePercussive.setCutoff(v);
+            break;
+        case kToneEnsemble:
+            toneEnsemble.setCutoff(v);
+            break;
+        case kPercSustain:
+            percSustain = on;
+            setEnvelopes();
+            break;
+        case kPercElectricPiano:
+            setRegister(kElectricPiano);
+            break;
+        case kPercClavi:
+            setRegister(kClavi);
+            break;
+        case kPercPiano:
+            setRegister(kPiano);
+            break;
+        case kPercHarmonics:
+            setRegister(kHarmonics);
+            break;
+        case kPercTremolo:
+            percTremolo = on;
+            break;
+        case kPercTremoloSpeed:
+            tremolo.setSpeed(v);
+            break;
+        case kPercDecay:
+            percussiveDecay = v;
+            setEnvelopes();
+            break;
+        case kEnsBrass:
+            setRegister(kBrass);
+            break;
+        case kEnsOrgan:
+            setRegister(kOrgan);
+            break;
+        case kEnsVibratoOff:
+            vibratoOff = on;
+            break;
+        case kEnsChorus:
+            setRegister(kChorus);
+            break;
+        case kEnsStrings1:
+            setRegister(kStringsI);
+            break;
+        case kEnsStrings2:
+            setRegister(kStringsII);
+            break;
+        case kEnsARVariable:
+            arVariable = on;
+            setEnvelopes();
+            break;
+        case kEnsAttack:
+            ensembleAttack = v;
+            setEnvelopes();
+            break;
+        case kEnsRelease:
+            ensembleRelease = v;
+            setEnvelopes();
+            break;
+        case kChorusPhasePercussive:
+            chorusPhasePercussive = on;
+            break;
+        case kChorusPhaseEnsemble:
+            chorusPhaseEnsemble = on;
+            break;
+        case kVolumeElectricPiano:
+            registerVolume[kElectricPiano] = v;
+            break;
+        case kVolumeClavi:
+            registerVolume[kClavi] = v;
+            break;
+        case kVolumePiano:
+            registerVolume[kPiano] = v;
+            break;
+        case kVolumeHarmonics:
+            registerVolume[kHarmonics] = v;
+            break;
+        case kVolumeBrass:
+            registerVolume[kBrass] = v;
+            break;
+        case kVolumeOrgan:
+            registerVolume[kOrgan] = v;
+            break;
+        case kVolumeChorus:
+            registerVolume[kChorus] = v;
+            break;
+        case kVolumeStrings1:
+            registerVolume[kStringsI] = v;
+            break;
+        case kVolumeStrings2:
+            registerVolume[kStringsII] = v;
+            break;
+        case kPitchBend:
+            bendRange = v;
+            break;
+        case kModWheel:
+            modWheelAmount = v;
+            break;
+        case kBrassPeak:
+            brassFilter.setPeak(v);
+            break;
+        case kBrassEGIntensity:
+            brassEnvelopeIntensity = v * 0.7 * kMaxPitchIndexD;
+            break;
+        case kBrassAttack:
+            brassEnvelope.setAttack(v);
+            break;
+        case kBrassDecay:
+            brassEnvelope.setDecay(v);
+            brassEnvelope.setRelease(v);
+            break;
+        case kVibratoSpeed:
+            vibrato.setSpeed(v);
+            break;
+        case kVibratoChorusDepth:
+            vibratoChorusDepth = v;
+            break;
+        case kVibratoStringsDepth:
+            vibratoStringsDepth = v;
+            break;
+        case kChorusPhaseSpeed:
+            chorusSpeedBase = n;
+            break;
+        case kChorusPhaseDepth:
+            chorus.setDepth(v);
+            break;
+        case kChorusPhaseXStereo:
+            chorusPhaseXStereo = on;
+            break;
         default:
             for (Voice& voice : voices) voice.setParam(paramIdx, v);
             break;
@@ -191,8 +304,9 @@ void RZ::setEnvelopes() noexcept {
     ensembleOn = registerOn[kBrass] || registerOn[kOrgan] || registerOn[kChorus] || registerOn[kStringsI] ||
                  registerOn[kStringsII];
     // Without a Percussive register bankA becomes a sustained source for the Ensemble.
-    const double percussiveRelease =
-        !percussiveOn ? kSustainedPercussiveRelease : percSustain ? percussiveDecay : kPercussiveRelease;
+    const double percussiveRelease = !percussiveOn ? kSustainedPercussiveRelease
+                                     : percSustain ? percussiveDecay
+                                                   : kPercussiveRelease;
     const double percussiveSettings[4] = {kPercussiveAttack, percussiveDecay, percussiveOn ? 0.0 : 1.0,
                                           percussiveRelease};
     const bool variable = arVariable && (registerOn[kChorus] || registerOn[kStringsI] || registerOn[kStringsII]);

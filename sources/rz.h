@@ -135,7 +135,18 @@ private:
     // Engine values that mirror parameters.
     double volumePercussive = 0.0, volumeEnsemble = 0.0;
     double panPercussive = 0.0, panEnsemble = 0.0;
-    enum Register { kElectricPiano, kClavi, kPiano, kHarmonics, kBrass, kOrgan, kChorus, kStringsI, kStringsII, kNumRegisters };
+    enum Register {
+        kElectricPiano,
+        kClavi,
+        kPiano,
+        kHarmonics,
+        kBrass,
+        kOrgan,
+        kChorus,
+        kStringsI,
+        kStringsII,
+        kNumRegisters
+    };
     std::array<bool, kNumRegisters> registerOn{};
     std::array<double, kNumRegisters> registerVolume{};
     bool percSustain = false, percTremolo = false, vibratoOff = false, arVariable = false;

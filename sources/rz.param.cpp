@@ -37,22 +37,20 @@ struct ParamRow {
     double step;
     double curvePower;
     IParam::DisplayFunc display;
-    const char* texts[2]; // enumerated rows: the texts for 0 and 1
+    const char* texts[2];  // enumerated rows: the texts for 0 and 1
 };
 
 constexpr double kInverseSqrt2 = 0.7071067811865476;
 
 // Only enumerated rows have texts; they are two-state switches with range 0..1 and step 1.
-constexpr ParamRow doubleRow(const char* name, double min, double max, double def, double step,
-                             double power, IParam::DisplayFunc display) {
+constexpr ParamRow doubleRow(const char* name, double min, double max, double def, double step, double power,
+                             IParam::DisplayFunc display) {
     return {name, ParamKind::Double, min, max, def, step, power, display, {nullptr, nullptr}};
 }
 constexpr ParamRow switchRow(const char* name, double def, const char* text0, const char* text1) {
     return {name, ParamKind::Enum, 0, 1, def, 1, kLinear, nullptr, {text0, text1}};
 }
-constexpr ParamRow onOffRow(const char* name, double def) {
-    return switchRow(name, def, "Off", "On");
-}
+constexpr ParamRow onOffRow(const char* name, double def) { return switchRow(name, def, "Off", "On"); }
 constexpr ParamRow intRow(const char* name, double min, double max, double def) {
     return {name, ParamKind::Int, min, max, def, 1, kLinear, nullptr, {nullptr, nullptr}};
 }
@@ -117,17 +115,15 @@ const std::array<ParamRow, kNumParams> kParamTable = {{
 // The pitch index shown for a knob position, kept within the indices the conversion clamps to so
 // that any value converts safely.
 int frequencyPitchIndex(double value) noexcept {
-    const double pitch =
-        std::round((value * kFrequencyKnobSpan + kFrequencyKnobOffset) * kFullPitchRange);
-    if (!(pitch >= -kFullPitchRange))
-        return -static_cast<int>(kFullPitchRange);
+    const double pitch = std::round((value * kFrequencyKnobSpan + kFrequencyKnobOffset) * kFullPitchRange);
+    if (!(pitch >= -kFullPitchRange)) return -static_cast<int>(kFullPitchRange);
     return static_cast<int>(std::min(pitch, kFullPitchRange));
 }
 
 void initDoubleFromRow(IParam& param, const ParamRow& row) {
     const auto init = [&](const IParam::Shape& shape) {
-        param.InitDouble(row.name, row.defaultValue, row.min, row.max, row.step, "", 0, "", shape,
-                         IParam::kUnitCustom, row.display);
+        param.InitDouble(row.name, row.defaultValue, row.min, row.max, row.step, "", 0, "", shape, IParam::kUnitCustom,
+                         row.display);
     };
     if (row.curvePower == kLinear)
         init(IParam::ShapeLinear());
@@ -135,7 +131,7 @@ void initDoubleFromRow(IParam& param, const ParamRow& row) {
         init(IParam::ShapePowCurve(row.curvePower));
 }
 
-} // namespace
+}  // namespace
 
 void setDisplayTextForDB(double value, WDL_String& display) {
     if (value <= 0.0)
@@ -153,24 +149,22 @@ void setDisplayTextForTune(double value, WDL_String& display) {
 }
 
 void setDisplayTextForFrequency(double value, WDL_String& display) {
-    display.SetFormatted(kFrequencyTextLength, "%d",
-                         static_cast<int>(convert2Hz(frequencyPitchIndex(value))));
+    display.SetFormatted(kFrequencyTextLength, "%d", static_cast<int>(convert2Hz(frequencyPitchIndex(value))));
 }
 
 void initParameterFromTable(iplug::IParam& param, int index) {
-    if (index < 0 || index >= kNumParams)
-        return;
+    if (index < 0 || index >= kNumParams) return;
     const ParamRow& row = kParamTable[static_cast<size_t>(index)];
     switch (row.kind) {
-    case ParamKind::Double:
-        initDoubleFromRow(param, row);
-        break;
-    case ParamKind::Int:
-        param.InitInt(row.name, static_cast<int>(row.defaultValue), static_cast<int>(row.min),
-                      static_cast<int>(row.max));
-        break;
-    case ParamKind::Enum:
-        param.InitEnum(row.name, static_cast<int>(row.defaultValue), {row.texts[0], row.texts[1]});
-        break;
+        case ParamKind::Double:
+            initDoubleFromRow(param, row);
+            break;
+        case ParamKind::Int:
+            param.InitInt(row.name, static_cast<int>(row.defaultValue), static_cast<int>(row.min),
+                          static_cast<int>(row.max));
+            break;
+        case ParamKind::Enum:
+            param.InitEnum(row.name, static_cast<int>(row.defaultValue), {row.texts[0], row.texts[1]});
+            break;
     }
 }

@@ -1,10 +1,10 @@
 // The engine driver: MIDI acceptance and scheduling, control ticks of one millisecond of samples,
 // and the per-sample render with the stereo output stage.
 
+#include "rz.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "rz.h"
 
 using iplug::IMidiMsg;
 
@@ -24,19 +24,26 @@ void RZ::ProcessMidiMsg(const IMidiMsg& incoming) {
     // A message cannot lie before the block it arrived in.
     msg.mOffset = std::max(msg.mOffset, 0);
     switch (msg.StatusMsg()) {
-        case IMidiMsg::kNoteOff: midiQueue.Add(msg); break;
+        case IMidiMsg::kNoteOff:
+            midiQueue.Add(msg);
+            break;
         case IMidiMsg::kNoteOn:
             if (msg.mData2 == 0) msg.mStatus = 0x80;
             midiQueue.Add(msg);
             break;
-        case IMidiMsg::kControlChange: handleController(msg); break;
+        case IMidiMsg::kControlChange:
+            handleController(msg);
+            break;
         case IMidiMsg::kProgramChange:
             if (!ignoreProgramChange()) RestorePreset(msg.mData1);
             break;
         case IMidiMsg::kChannelAftertouch:
-        case IMidiMsg::kPitchWheel: queueAdjusted(msg); break;
+        case IMidiMsg::kPitchWheel:
+            queueAdjusted(msg);
+            break;
         case IMidiMsg::kPolyAftertouch:
-        case IMidiMsg::kNone: break;
+        case IMidiMsg::kNone:
+            break;
     }
 }
 
@@ -45,9 +52,12 @@ void RZ::handleController(const IMidiMsg& msg) noexcept {
     if (controller == kAllSoundOffController || controller == kAllNotesOffController) {
         allNotesOff();
     } else if (controller <= kLastLearnableController) {
-        if (isLearning()) setMidiLearnCC(controller);
-        else if (controller == kSustainController) midiQueue.Add(msg);
-        else queueAdjusted(msg);
+        if (isLearning())
+            setMidiLearnCC(controller);
+        else if (controller == kSustainController)
+            midiQueue.Add(msg);
+        else
+            queueAdjusted(msg);
     }
 }
 
@@ -83,7 +93,8 @@ void RZ::handleMidiEvents() noexcept {
             case IMidiMsg::kPitchWheel:
                 pitchBendOffset = ((msg.mData2 * 128 + msg.mData1) - 8192) / 8192.0 * bendRange;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     midiQueue.Flush(ticks);
@@ -92,8 +103,10 @@ void RZ::handleMidiEvents() noexcept {
 void RZ::updateBankPitches() noexcept {
     double depth = 0.0;
     if (!vibratoOff) {
-        if (registerOn[kChorus]) depth = vibratoChorusDepth;
-        else if (registerOn[kStringsI] || registerOn[kStringsII]) depth = vibratoStringsDepth;
+        if (registerOn[kChorus])
+            depth = vibratoChorusDepth;
+        else if (registerOn[kStringsI] || registerOn[kStringsII])
+            depth = vibratoStringsDepth;
     }
     double pitchA = pitchBendOffset, pitchB = pitchBendOffset, pitchC = pitchBendOffset;
     if (depth != 0.0) {
@@ -188,10 +201,17 @@ void RZ::readSoundingNotes() noexcept {
 
 void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
     switch (msg.mStatus & 0xF0) {
-        case 0x80: setNoteOff(msg.mData1); break;
-        case 0x90: setNoteOn(msg.mData1, msg.mData2); break;
-        case 0xB0: setSustain(msg.mData2 != 0); break;
-        default: break;
+        case 0x80:
+            setNoteOff(msg.mData1);
+            break;
+        case 0x90:
+            setNoteOn(msg.mData1, msg.mData2);
+            break;
+        case 0xB0:
+            setSustain(msg.mData2 != 0);
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,10 +1,10 @@
 // The state chunk: "RZ_1.0.0", the current program's index and name, then every parameter's real
 // value. Older states hold the 53 values alone.
 
+#include "rz.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "rz.h"
 
 namespace {
 
@@ -56,8 +56,10 @@ int RZ::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
 
     for (int i = 0; i < NParams() && position != -1; ++i) {
         double value = 0.0;
-        if (chunk.Get(&value, position) < 0) position = -1;
-        else position += 8;
+        if (chunk.Get(&value, position) < 0)
+            position = -1;
+        else
+            position += 8;
         GetParam(i)->Set(value);
     }
     OnParamReset(iplug::kPresetRecall);

@@ -2,6 +2,8 @@
 // or all of them back. Every access goes through the profile-file functions with the full path, so
 // the file's layout, its cache and its atomic rewrite are theirs.
 
+#include "synth.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,7 +20,6 @@
 
 #include "Platform/Paths.h"
 #include "swell/swell-ini.h"
-#include "synth.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ bool isUsableScale(double scale) { return scale > 0.0 && scale <= FLT_MAX; }
 
 std::string formatScale(float scale) {
     char text[kFormattedScaleSize];
-    const auto result =
-        std::to_chars(text, text + sizeof text - 1, static_cast<double>(scale), std::chars_format::fixed, kScaleDecimals);
+    const auto result = std::to_chars(text, text + sizeof text - 1, static_cast<double>(scale),
+                                      std::chars_format::fixed, kScaleDecimals);
     *result.ptr = '\0';
     return text;
 }

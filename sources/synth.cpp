@@ -1,7 +1,8 @@
 #include "synth.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
+
+#include <cstdlib>
 #include <mutex>
 
 #include "Platform/Paths.h"

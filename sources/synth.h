@@ -64,7 +64,12 @@ public:
 
     // Per-user configuration file. saveConfig writes everything for a negative selector, else
     // the one setting named; every call also rewrites the startup bank.
-    enum ConfigSelector { kSaveAllSettings = -1, kSaveWindowScale = 19, kSaveMidiThru = 22, kSaveIgnoreProgramChange = 23 };
+    enum ConfigSelector {
+        kSaveAllSettings = -1,
+        kSaveWindowScale = 19,
+        kSaveMidiThru = 22,
+        kSaveIgnoreProgramChange = 23
+    };
     int loadConfig();
     int saveConfig(int selector);
     void storeProgramPath(WDL_String* path);

@@ -41,9 +41,12 @@ void Synth::applyMidiLearn() noexcept {
     const int parameter = pendingParameter;
     const bool validController = controller >= 0 && controller < kNumLearnableControllers;
     if (learning && unlearnMode) {
-        if (validController) controllerMap[controller] = -1;
-        else if (parameter != -1) unbindParameter(parameter);
-        else return;
+        if (validController)
+            controllerMap[controller] = -1;
+        else if (parameter != -1)
+            unbindParameter(parameter);
+        else
+            return;
         unlearnMode = false;
         learning = false;
     } else if (learning) {

@@ -17,9 +17,7 @@ void Voice::setSampleRate(double sampleRate) noexcept {
     ensemble.setSampleRate(sampleRate);
 }
 
-void Voice::setRZ(RZ* rz) noexcept {
-    owner = rz;
-}
+void Voice::setRZ(RZ* rz) noexcept { owner = rz; }
 
 void Voice::setNoteOn(int newKey, int velocity, int newStamp) noexcept {
     active = held = true;
@@ -49,8 +47,10 @@ void Voice::setSustain(bool down) noexcept {
 }
 
 void Voice::setParam(int index, double value) noexcept {
-    if (index == kVelocityParam) velocitySensitivity = value;
-    else if (index == kOctaveUpParam) octaveUp = value >= 0.5;
+    if (index == kVelocityParam)
+        velocitySensitivity = value;
+    else if (index == kOctaveUpParam)
+        octaveUp = value >= 0.5;
 }
 
 void Voice::setEnvelopes(const double* p, const double* e) noexcept {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,8 @@
 #include <string>
 
 #include "WDL/swell/swell-ini.h"
-#include "rz.h"
 #include "config_home.h"
+#include "rz.h"
 
 namespace {
 
@@ -78,7 +77,8 @@ TEST(ConfigFile, FirstStartCreatesFolderAndEmptyFileWithExactBitsAndKeepsTheMask
 TEST(ConfigFile, FirstStartCopiesTheOlderFileOnceAndLeavesItInPlace) {
     ConfigHome home;
     const std::string older =
-        "[Editor]\nScale=0.75\n\n; a comment the copy keeps\n[MIDI Control]\nCC74=10\n\n[MIDI Global]\nMIDI Thru=true\n";
+        "[Editor]\nScale=0.75\n\n; a comment the copy keeps\n[MIDI Control]\nCC74=10\n\n[MIDI Global]\nMIDI "
+        "Thru=true\n";
     ConfigHome::writeFile(home.olderConfigFile(), older);
 
     InstrumentPtr first = makeInstrument();
@@ -110,22 +110,27 @@ TEST(ConfigFile, SavingEverythingWritesSortedSectionsThatReadBack) {
         rz->setMidiLearnCC(74);
         EXPECT_EQ(rz->saveConfig(Synth::kSaveAllSettings), 0);
     }
-    const std::string expected = "[Editor]\n"
-                                 "Scale=0.500000\n"
-                                 "\n"
-                                 "[Global]\n"
-                                 "Path to Program Files=" + programs + "\n"
-                                 "\n"
-                                 "[MIDI Control]\n"
-                                 "CC74=10\n"
-                                 "\n"
-                                 "[MIDI Global]\n"
-                                 "Ignore Program Change=false\n"
-                                 "MIDI Thru=false\n"
-                                 "\n"
-                                 "[Startup Bank]\n"
-                                 "File=" + bank + "\n"
-                                 "\n";
+    const std::string expected =
+        "[Editor]\n"
+        "Scale=0.500000\n"
+        "\n"
+        "[Global]\n"
+        "Path to Program Files=" +
+        programs +
+        "\n"
+        "\n"
+        "[MIDI Control]\n"
+        "CC74=10\n"
+        "\n"
+        "[MIDI Global]\n"
+        "Ignore Program Change=false\n"
+        "MIDI Thru=false\n"
+        "\n"
+        "[Startup Bank]\n"
+        "File=" +
+        bank +
+        "\n"
+        "\n";
     EXPECT_EQ(ConfigHome::readFile(home.configFile()), expected);
 
     InstrumentPtr next = makeInstrument();
@@ -153,9 +158,9 @@ TEST(ConfigFile, EachSelectorRewritesItsSettingAndTheStartupBankOnly) {
         SCOPED_TRACE(c.selector);
         ConfigHome home;
         ConfigHome::writeFile(home.configFile(),
-                            "[Editor]\nScale=0.750000\n[Global]\nPath to Program Files=/old/programs\n"
-                            "[MIDI Control]\nCC5=3\n[MIDI Global]\nIgnore Program Change=false\nMIDI Thru=false\n"
-                            "[Startup Bank]\nFile=/old/bank.fxb\nNote=not ours\n");
+                              "[Editor]\nScale=0.750000\n[Global]\nPath to Program Files=/old/programs\n"
+                              "[MIDI Control]\nCC5=3\n[MIDI Global]\nIgnore Program Change=false\nMIDI Thru=false\n"
+                              "[Startup Bank]\nFile=/old/bank.fxb\nNote=not ours\n");
         InstrumentPtr rz = makeInstrument();
         rz->scale = 1.25f;
         rz->midiThruOn = true;
@@ -182,17 +187,17 @@ TEST(ConfigFile, EachSelectorRewritesItsSettingAndTheStartupBankOnly) {
 TEST(ConfigFile, HandEditedValuesReadAsTheirRulesSay) {
     ConfigHome home;
     ConfigHome::writeFile(home.configFile(),
-                        "[MIDI Global]\n"
-                        "MIDI Thru=TRUE\n"
-                        "  Ignore Program Change   =   true   \n"
-                        "[MIDI Control]\n"
-                        "CC7=0\n"
-                        "CC8=letters\n"
-                        "CC9=\n"
-                        "CC10=12 and more\n"
-                        "CC11=99\n"
-                        "[editor]\n"
-                        "scale=0.75\n");
+                          "[MIDI Global]\n"
+                          "MIDI Thru=TRUE\n"
+                          "  Ignore Program Change   =   true   \n"
+                          "[MIDI Control]\n"
+                          "CC7=0\n"
+                          "CC8=letters\n"
+                          "CC9=\n"
+                          "CC10=12 and more\n"
+                          "CC11=99\n"
+                          "[editor]\n"
+                          "scale=0.75\n");
     InstrumentPtr rz = makeInstrument();
     // Earlier state that the file must overrule, or keep where a value is empty.
     rz->midiThruOn = true;
@@ -237,8 +242,8 @@ TEST(ConfigFile, SwitchesAndScaleTakeOnlyUsableValues) {
         float scale;
     };
     const ScaleCase scaleCases[] = {
-        {"0.75", 0.75f}, {"1.5 wide", 1.5f}, {"+2", 2.0f},   {"0", 0.5f},     {"-1", 0.5f},
-        {"abc", 0.5f},   {"inf", 0.5f},      {"nan", 0.5f},  {"1e999", 0.5f}, {"", 0.5f},
+        {"0.75", 0.75f}, {"1.5 wide", 1.5f}, {"+2", 2.0f},  {"0", 0.5f},     {"-1", 0.5f},
+        {"abc", 0.5f},   {"inf", 0.5f},      {"nan", 0.5f}, {"1e999", 0.5f}, {"", 0.5f},
     };
     for (const ScaleCase& c : scaleCases) {
         SCOPED_TRACE(std::string("Scale=") + c.text);

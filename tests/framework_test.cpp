@@ -194,9 +194,8 @@ TEST(HostIdentityTest, FirstMatchingSubstringNamesTheHost) {
         const char* name;
         int code;
     };
-    const Case cases[] = {{"REAPER", 1},        {"Ardour 8.4", 28},         {"Mixbus32C", 45},
-                          {"WaveLab Elements 11", 32}, {"WaveLab Pro", 31}, {"Bitwig Studio", 34},
-                          {"Some Host", 0},      {"", 0}};
+    const Case cases[] = {{"REAPER", 1},       {"Ardour 8.4", 28},    {"Mixbus32C", 45}, {"WaveLab Elements 11", 32},
+                          {"WaveLab Pro", 31}, {"Bitwig Studio", 34}, {"Some Host", 0},  {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(iplug::IPluginBase::LookUpHost(c.name), c.code) << c.name;
 }
 

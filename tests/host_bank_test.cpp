@@ -94,8 +94,8 @@ TEST(FactoryBank, EveryProgramSoundsAndDiffersFromTheOthers) {
         sounds.insert(values);
 
         instrument.setup(kSampleRate);
-        const rztest::Stereo out = instrument.render(
-            kFrames, 512, {rztest::noteOn(0, 60), rztest::noteOn(0, 64), rztest::noteOn(0, 67)});
+        const rztest::Stereo out =
+            instrument.render(kFrames, 512, {rztest::noteOn(0, 60), rztest::noteOn(0, 64), rztest::noteOn(0, 67)});
         const double loudest = std::max(rztest::peak(out.left), rztest::peak(out.right));
         EXPECT_GT(loudest, 1e-3);
         EXPECT_LT(loudest, 4.0);

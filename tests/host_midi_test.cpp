@@ -76,7 +76,8 @@ protected:
         int32 nameLength = 0;
         if (state.size() < nameLengthAt + sizeof nameLength) return -1.0;
         std::memcpy(&nameLength, state.data() + nameLengthAt, sizeof nameLength);
-        const size_t valueAt = nameLengthAt + sizeof nameLength + static_cast<size_t>(nameLength) + param * sizeof(double);
+        const size_t valueAt =
+            nameLengthAt + sizeof nameLength + static_cast<size_t>(nameLength) + param * sizeof(double);
         double value = -1.0;
         if (state.size() >= valueAt + sizeof value) std::memcpy(&value, state.data() + valueAt, sizeof value);
         return value;

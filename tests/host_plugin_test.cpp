@@ -43,8 +43,7 @@ IEditController& Controller(rzhost::Plugin& plugin) { return *plugin.controller(
 // Module and factory
 
 TEST(HostModule, ExportsOnlyTheThreeEntryPoints) {
-    const std::string command =
-        "nm -D --defined-only '" + rzhost::Module::libraryPathOf(RZ_TEST_BUNDLE) + "' 2>&1";
+    const std::string command = "nm -D --defined-only '" + rzhost::Module::libraryPathOf(RZ_TEST_BUNDLE) + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> exported;
@@ -152,8 +151,8 @@ TEST_F(BundleTest, BusesAreOneStereoOutputAndMidiInAndOut) {
         const char* name;
         int32 channels;
     };
-    const Case cases[] = {{kAudio, kOutput, "Output", 2}, {kEvent, kInput, "MIDI Input", 1},
-                          {kEvent, kOutput, "MIDI Output", 1}};
+    const Case cases[] = {
+        {kAudio, kOutput, "Output", 2}, {kEvent, kInput, "MIDI Input", 1}, {kEvent, kOutput, "MIDI Output", 1}};
     for (const Case& c : cases) {
         BusInfo bus{};
         ASSERT_EQ(component.getBusInfo(c.media, c.direction, 0, bus), kResultOk) << c.name;
@@ -195,22 +194,33 @@ TEST_F(BundleTest, UnitsAreRootThenControllersThenChannelOne) {
 // Exported parameters
 
 bool IsSwitch(int index) {
-    static const std::set<int> kSwitches = {kOctaveUp,      kPercSustain,          kPercElectricPiano,
-                                            kPercClavi,     kPercPiano,            kPercHarmonics,
-                                            kPercTremolo,   kEnsBrass,             kEnsOrgan,
-                                            kEnsVibratoOff, kEnsChorus,            kEnsStrings1,
-                                            kEnsStrings2,   kEnsARVariable,        kChorusPhasePercussive,
-                                            kChorusPhaseEnsemble, kChorusPhaseXStereo};
+    static const std::set<int> kSwitches = {kOctaveUp,
+                                            kPercSustain,
+                                            kPercElectricPiano,
+                                            kPercClavi,
+                                            kPercPiano,
+                                            kPercHarmonics,
+                                            kPercTremolo,
+                                            kEnsBrass,
+                                            kEnsOrgan,
+                                            kEnsVibratoOff,
+                                            kEnsChorus,
+                                            kEnsStrings1,
+                                            kEnsStrings2,
+                                            kEnsARVariable,
+                                            kChorusPhasePercussive,
+                                            kChorusPhaseEnsemble,
+                                            kChorusPhaseXStereo};
     return kSwitches.count(index) > 0;
 }
 
 TEST_F(BundleTest, InstrumentParametersCarryTheirTableInformation) {
     // The default of every parameter as a normalised value, in index order.
     const double kDefaultNormalised[kNumParams] = {
-        0.5,  0.5,  0.5, 0.5, 0.5,      0.5,  0.5,  0,    0.5,  0,    0.637793, 0.637793, 0,        0,
-        0,    0,    0,   0,   0.428952, 0.5,  0,    0,    0,    0,    0,        0,        0,        0.1,
-        0.1,  0,    0,   0.45, 0.5,     0.5,  0.25, 0.5,  0.5,  0.5,  0.5,      0.5,      0.583333, 0.5,
-        0,    0.3,  0.3, 0.25, 0.35,    0.460435, 0.18, 0.09, 0.352136, 0.05, 1};
+        0.5, 0.5, 0.5, 0.5,  0.5,      0.5,      0.5,  0,    0.5,      0,    0.637793, 0.637793, 0,        0,
+        0,   0,   0,   0,    0.428952, 0.5,      0,    0,    0,        0,    0,        0,        0,        0.1,
+        0.1, 0,   0,   0.45, 0.5,      0.5,      0.25, 0.5,  0.5,      0.5,  0.5,      0.5,      0.583333, 0.5,
+        0,   0.3, 0.3, 0.25, 0.35,     0.460435, 0.18, 0.09, 0.352136, 0.05, 1};
     rzhost::Plugin plugin;
     Open(plugin);
     ASSERT_EQ(plugin.parameterCount(), kExportedParameters);
@@ -265,9 +275,9 @@ TEST_F(BundleTest, ControllerProxiesFollowTheInstrumentParameters) {
         int32 number;
         const char* title;
     };
-    const Title expected[] = {{0, "BankSel.MSB"},  {3, "Contr. 3"},   {7, "MainVolume"},
-                              {64, "Damper Ped"},   {66, "Sostenuto "}, {120, "Contr. 120"},
-                              {127, "PolyModeOn"},  {128, "Channel Aftertouch"}, {129, "Pitch Bend"}};
+    const Title expected[] = {{0, "BankSel.MSB"}, {3, "Contr. 3"},     {7, "MainVolume"},   {64, "Damper Ped"},
+                              {66, "Sostenuto "}, {120, "Contr. 120"}, {127, "PolyModeOn"}, {128, "Channel Aftertouch"},
+                              {129, "Pitch Bend"}};
     for (const Title& t : expected) EXPECT_EQ(titles[t.number], t.title) << t.number;
     EXPECT_EQ(kFirstControllerProxy + Vst::kAfterTouch, kChannelAftertouchProxy);
 }
@@ -284,11 +294,16 @@ TEST_F(BundleTest, ParametersConvertBetweenValueAndText) {
         double normalised;
         const char* text;
     };
-    const Case toText[] = {{kToneEnsemble, toneDefault, "5000"},     {kToneEnsemble, 1.0, "12000"},
-                           {kVolumePercussive, 0.0, "-oo"},          {kVolumePercussive, 1.0, "6.0"},
-                           {kPanPercussive, 0.0, "100:0"},           {kEnsVibratoOff, 1.0, "Off"},
-                           {kEnsVibratoOff, 0.0, "On"},              {kOctaveUp, 1.0, "On"},
-                           {kBrassFc, 0.5, "904"},                   {::kPitchBend, 0.0, "-12"}};
+    const Case toText[] = {{kToneEnsemble, toneDefault, "5000"},
+                           {kToneEnsemble, 1.0, "12000"},
+                           {kVolumePercussive, 0.0, "-oo"},
+                           {kVolumePercussive, 1.0, "6.0"},
+                           {kPanPercussive, 0.0, "100:0"},
+                           {kEnsVibratoOff, 1.0, "Off"},
+                           {kEnsVibratoOff, 0.0, "On"},
+                           {kOctaveUp, 1.0, "On"},
+                           {kBrassFc, 0.5, "904"},
+                           {::kPitchBend, 0.0, "-12"}};
     for (const Case& c : toText) {
         String128 text{};
         ASSERT_EQ(controller.getParamStringByValue(c.id, c.normalised, text), kResultOk) << c.id;

@@ -235,8 +235,8 @@ TEST_F(StateTest, RandomBytesNeverBreakTheInstrument) {
         EXPECT_TRUE(std::isfinite(after.values[i])) << i;
         const double lowest = plugin.controller()->normalizedParamToPlain(i, 0.0);
         const double highest = plugin.controller()->normalizedParamToPlain(i, 1.0);
-        EXPECT_TRUE(after.values[i] >= lowest && after.values[i] <= highest) << "parameter " << i << " at "
-                                                                             << after.values[i];
+        EXPECT_TRUE(after.values[i] >= lowest && after.values[i] <= highest)
+            << "parameter " << i << " at " << after.values[i];
     }
     plugin.parameterChange(kVolumePercussive, 0, 0.5);
     plugin.parameterChange(kPercElectricPiano, 0, 1.0);

@@ -1,21 +1,7 @@
 // Unit tests of the host library pieces that need no plug-in.
 
-#include "host/componenthandler.h"
-#include "host/eventlist.h"
-#include "host/factory.h"
-#include "host/hostcontext.h"
-#include "host/module.h"
-#include "host/parameterchanges.h"
-#include "host/plugin.h"
-#include "host/processbuffers.h"
-#include "host/runloop.h"
-#include "host/text.h"
-
-#include "pluginterfaces/base/ibstream.h"
-
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -27,6 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "host/componenthandler.h"
+#include "host/eventlist.h"
+#include "host/factory.h"
+#include "host/hostcontext.h"
+#include "host/module.h"
+#include "host/parameterchanges.h"
+#include "host/plugin.h"
+#include "host/processbuffers.h"
+#include "host/runloop.h"
+#include "host/text.h"
+#include "pluginterfaces/base/ibstream.h"
+
 namespace {
 
 using namespace Steinberg;
@@ -35,8 +33,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Parameter changes
 
-TEST(ParameterValueQueue, KeepsPointsInSampleOrderAndReplacesAPointAtTheSameOffset)
-{
+TEST(ParameterValueQueue, KeepsPointsInSampleOrderAndReplacesAPointAtTheSameOffset) {
     rzhost::ParameterValueQueue queue;
     queue.reset(7);
     int32 index = -1;
@@ -63,8 +60,7 @@ TEST(ParameterValueQueue, KeepsPointsInSampleOrderAndReplacesAPointAtTheSameOffs
     EXPECT_EQ(queue.getParameterId(), 7u);
 }
 
-TEST(ParameterValueQueue, RefusesAPointBeyondItsCapacityAndKeepsTheOthers)
-{
+TEST(ParameterValueQueue, RefusesAPointBeyondItsCapacityAndKeepsTheOthers) {
     rzhost::ParameterValueQueue queue(2);
     int32 index = 0;
     ASSERT_EQ(queue.addPoint(0, 0.1, index), kResultOk);
@@ -74,8 +70,7 @@ TEST(ParameterValueQueue, RefusesAPointBeyondItsCapacityAndKeepsTheOthers)
     EXPECT_EQ(queue.getPointCount(), 2);
 }
 
-TEST(ParameterChanges, GivesOneQueuePerParameterUntilFull)
-{
+TEST(ParameterChanges, GivesOneQueuePerParameterUntilFull) {
     rzhost::ParameterChanges changes(2);
     ASSERT_EQ(changes.addChange(3, 0, 0.1), kResultOk);
     ASSERT_EQ(changes.addChange(9, 10, 0.9), kResultOk);
@@ -109,8 +104,7 @@ TEST(ParameterChanges, GivesOneQueuePerParameterUntilFull)
 // ---------------------------------------------------------------------------------------------
 // Event list
 
-TEST(EventList, KeepsEventsInTheOrderAddedUpToItsCapacity)
-{
+TEST(EventList, KeepsEventsInTheOrderAddedUpToItsCapacity) {
     rzhost::EventList events(2);
     ASSERT_EQ(events.addNoteOn(12, 60, 0.5f, 3), kResultOk);
     ASSERT_EQ(events.addNoteOff(4, 60), kResultOk);
@@ -140,8 +134,7 @@ TEST(EventList, KeepsEventsInTheOrderAddedUpToItsCapacity)
 
 class ProcessBuffersTest : public testing::TestWithParam<Vst::SymbolicSampleSizes> {};
 
-TEST_P(ProcessBuffersTest, HandsOutOneOutputBusOfTheRequestedSizeAndReadsItBack)
-{
+TEST_P(ProcessBuffersTest, HandsOutOneOutputBusOfTheRequestedSizeAndReadsItBack) {
     const bool wide = GetParam() == Vst::kSample64;
     rzhost::ProcessBuffers buffers(3, 64, GetParam(), 48000.0);
     buffers.inputEvents().addNoteOn(0, 60, 1.f);
@@ -182,8 +175,7 @@ TEST_P(ProcessBuffersTest, HandsOutOneOutputBusOfTheRequestedSizeAndReadsItBack)
 
 INSTANTIATE_TEST_SUITE_P(BothSampleSizes, ProcessBuffersTest, testing::Values(Vst::kSample32, Vst::kSample64));
 
-TEST(ProcessBuffers, ContextFollowsTempoAndCanBeWithheld)
-{
+TEST(ProcessBuffers, ContextFollowsTempoAndCanBeWithheld) {
     rzhost::ProcessBuffers buffers(2, 512, Vst::kSample32, 44100.0);
     buffers.setTempo(90.0);
     buffers.setProjectTime(44100);
@@ -202,8 +194,7 @@ TEST(ProcessBuffers, ContextFollowsTempoAndCanBeWithheld)
 
 class TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
+    TemporaryFolder() {
         std::string pattern = (fs::temp_directory_path() / "rzhost-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
@@ -212,24 +203,21 @@ public:
 };
 
 // A bundle whose library is `library` (nothing when empty).
-fs::path makeBundle(const fs::path& parent, const std::string& name, const std::function<void(const fs::path&)>& library)
-{
+fs::path makeBundle(const fs::path& parent, const std::string& name,
+                    const std::function<void(const fs::path&)>& library) {
     const fs::path bundle = parent / (name + ".vst3");
     const fs::path folder = bundle / "Contents" / "x86_64-linux";
     fs::create_directories(folder);
-    if (library)
-        library(folder / (name + ".so"));
+    if (library) library(folder / (name + ".so"));
     return bundle;
 }
 
-std::string libraryOf(const void* symbol)
-{
+std::string libraryOf(const void* symbol) {
     Dl_info info{};
     return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
 }
 
-TEST(Module, FindsTheLibraryNamedAfterTheBundle)
-{
+TEST(Module, FindsTheLibraryNamedAfterTheBundle) {
     struct Case {
         const char* bundle;
         const char* library;
@@ -241,12 +229,10 @@ TEST(Module, FindsTheLibraryNamedAfterTheBundle)
         {"/usr/lib/vst3/RZ", ""},
         {"/usr/lib/vst3/.vst3", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(rzhost::Module::libraryPathOf(c.bundle), c.library) << c.bundle;
+    for (const Case& c : cases) EXPECT_EQ(rzhost::Module::libraryPathOf(c.bundle), c.library) << c.bundle;
 }
 
-TEST(Module, ExplainsWhyABundleCannotBeLoaded)
-{
+TEST(Module, ExplainsWhyABundleCannotBeLoaded) {
     TemporaryFolder temp;
     const std::string missing = (temp.path / "Missing.vst3").string();
     const fs::path empty = makeBundle(temp.path, "Empty", nullptr);
@@ -281,25 +267,21 @@ TEST(Module, ExplainsWhyABundleCannotBeLoaded)
 class FakeModuleTest : public testing::Test {
 protected:
     void SetUp() override { setenv("RZHOST_FAKE_LOG", (temp.path / "calls").c_str(), 1); }
-    void TearDown() override
-    {
+    void TearDown() override {
         unsetenv("RZHOST_FAKE_LOG");
         unsetenv("RZHOST_FAKE_ENTRY_FAILS");
         unsetenv("RZHOST_FAKE_NO_FACTORY");
     }
-    std::vector<std::string> calls() const
-    {
+    std::vector<std::string> calls() const {
         std::ifstream file(temp.path / "calls");
         std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
         return lines;
     }
     TemporaryFolder temp;
 };
 
-TEST_F(FakeModuleTest, EntersTakesTheFactoryAndLeavesInReverse)
-{
+TEST_F(FakeModuleTest, EntersTakesTheFactoryAndLeavesInReverse) {
     rzhost::Module module;
     const rzhost::Status status = module.load(RZHOST_FAKE_BUNDLE);
     ASSERT_TRUE(status.ok()) << status.error();
@@ -316,8 +298,7 @@ TEST_F(FakeModuleTest, EntersTakesTheFactoryAndLeavesInReverse)
     EXPECT_EQ(calls(), (std::vector<std::string>{"entry", "factory", "release", "exit"}));
 }
 
-TEST_F(FakeModuleTest, ReportsARefusedEntryOrAMissingFactory)
-{
+TEST_F(FakeModuleTest, ReportsARefusedEntryOrAMissingFactory) {
     setenv("RZHOST_FAKE_ENTRY_FAILS", "1", 1);
     rzhost::Module module;
     EXPECT_NE(module.load(RZHOST_FAKE_BUNDLE).error().find("ModuleEntry of "), std::string::npos);
@@ -339,23 +320,19 @@ class CountingTimer : public rzhost::SharedObject<Linux::ITimerHandler> {
 public:
     explicit CountingTimer(bool& aliveFlag) : alive(aliveFlag) { alive = true; }
     ~CountingTimer() override { alive = false; }
-    Steinberg::tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
+    Steinberg::tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
         return rzhost::answerInterface<Linux::ITimerHandler>(this, iid, INLINE_UID_OF(Linux::ITimerHandler), obj);
     }
-    void PLUGIN_API onTimer() override
-    {
+    void PLUGIN_API onTimer() override {
         ++calls;
-        if (action)
-            action();
+        if (action) action();
     }
     int calls = 0;
     std::function<void()> action;
     bool& alive;
 };
 
-TEST(RunLoop, FiresTimersOncePerElapsedInterval)
-{
+TEST(RunLoop, FiresTimersOncePerElapsedInterval) {
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     bool aliveA = false, aliveB = false;
     IPtr<CountingTimer> every20 = owned(new CountingTimer(aliveA));
@@ -377,22 +354,20 @@ TEST(RunLoop, FiresTimersOncePerElapsedInterval)
     EXPECT_EQ(loop->timerCount(), 1);
 }
 
-TEST(RunLoop, ToleratesAHandlerThatUnregistersItselfInItsCallback)
-{
+TEST(RunLoop, ToleratesAHandlerThatUnregistersItselfInItsCallback) {
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     bool alive = false;
     auto* timer = new CountingTimer(alive);
     timer->action = [&] { loop->unregisterTimer(timer); };
     ASSERT_EQ(loop->registerTimer(timer, 20), kResultOk);
-    timer->release(); // the loop now holds the only reference, as a plug-in may leave it
+    timer->release();  // the loop now holds the only reference, as a plug-in may leave it
 
     EXPECT_EQ(loop->advance(100), 1) << "unregistered on its first call, fired no more";
     EXPECT_EQ(loop->timerCount(), 0);
     EXPECT_FALSE(alive) << "the loop dropped its reference once the callback had returned";
 }
 
-TEST(RunLoop, ZeroIntervalTimersDoNotStallThePump)
-{
+TEST(RunLoop, ZeroIntervalTimersDoNotStallThePump) {
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     bool alive = false;
     IPtr<CountingTimer> timer = owned(new CountingTimer(alive));
@@ -403,21 +378,17 @@ TEST(RunLoop, ZeroIntervalTimersDoNotStallThePump)
 
 class PipeReader : public rzhost::SharedObject<Linux::IEventHandler> {
 public:
-    Steinberg::tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
+    Steinberg::tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
         return rzhost::answerInterface<Linux::IEventHandler>(this, iid, INLINE_UID_OF(Linux::IEventHandler), obj);
     }
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
-    {
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override {
         char byte = 0;
-        if (read(fd, &byte, 1) == 1)
-            ++bytesRead;
+        if (read(fd, &byte, 1) == 1) ++bytesRead;
     }
     int bytesRead = 0;
 };
 
-TEST(RunLoop, CallsEventHandlersOnlyWhenTheirDescriptorIsReadable)
-{
+TEST(RunLoop, CallsEventHandlersOnlyWhenTheirDescriptorIsReadable) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
@@ -437,8 +408,7 @@ TEST(RunLoop, CallsEventHandlersOnlyWhenTheirDescriptorIsReadable)
 // ---------------------------------------------------------------------------------------------
 // Host context and component handler
 
-TEST(HostContext, AnswersWithItsConfiguredNameAndOffersTheRunLoopOnlyWhenGiven)
-{
+TEST(HostContext, AnswersWithItsConfiguredNameAndOffersTheRunLoopOnlyWhenGiven) {
     IPtr<rzhost::HostContext> host = owned(new rzhost::HostContext("Ardour"));
     host->setName("Ardour 7 ≥ Ünïcode");
     Vst::String128 name{};
@@ -462,8 +432,7 @@ TEST(HostContext, AnswersWithItsConfiguredNameAndOffersTheRunLoopOnlyWhenGiven)
     static_cast<Vst::IMessage*>(message)->release();
 }
 
-TEST(ComponentHandler, RecordsEditsWithTheirThreadAndRefusesBeyondCapacity)
-{
+TEST(ComponentHandler, RecordsEditsWithTheirThreadAndRefusesBeyondCapacity) {
     IPtr<rzhost::ComponentHandler> handler = owned(new rzhost::ComponentHandler(3));
     std::thread::id audioThread;
     std::thread([&] {
@@ -507,8 +476,7 @@ public:
     explicit FakeInstrument(std::vector<std::string>& callLog) : log(callLog) {}
     virtual ~FakeInstrument() { log.push_back("deleted"); }
 
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
         if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Vst::IComponent::iid) ||
             FUnknownPrivate::iidEqual(iid, IPluginBase::iid))
             *obj = static_cast<Vst::IComponent*>(this);
@@ -524,8 +492,7 @@ public:
         return kResultOk;
     }
     uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override
-    {
+    uint32 PLUGIN_API release() override {
         if (--references == 0) {
             delete this;
             return 0;
@@ -533,73 +500,64 @@ public:
         return references;
     }
 
-    tresult PLUGIN_API initialize(FUnknown* context) override
-    {
+    tresult PLUGIN_API initialize(FUnknown* context) override {
         FUnknownPtr<Vst::IHostApplication> host(context);
         Vst::String128 name{};
-        if (host && host->getName(name) == kResultOk)
-            hostName = rzhost::toUtf8(name, 128);
+        if (host && host->getName(name) == kResultOk) hostName = rzhost::toUtf8(name, 128);
         return note("initialize");
     }
     tresult PLUGIN_API terminate() override { return note("terminate"); }
     tresult PLUGIN_API getControllerClassId(TUID) override { return kNotImplemented; }
     tresult PLUGIN_API setIoMode(Vst::IoMode) override { return kResultOk; }
-    int32 PLUGIN_API getBusCount(Vst::MediaType type, Vst::BusDirection dir) override
-    {
+    int32 PLUGIN_API getBusCount(Vst::MediaType type, Vst::BusDirection dir) override {
         return type == Vst::kAudio && dir == Vst::kOutput ? 1 : 0;
     }
-    tresult PLUGIN_API getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) override
-    {
-        if (getBusCount(type, dir) <= index)
-            return kInvalidArgument;
+    tresult PLUGIN_API getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) override {
+        if (getBusCount(type, dir) <= index) return kInvalidArgument;
         bus.channelCount = 2;
         return kResultOk;
     }
     tresult PLUGIN_API getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&) override { return kNotImplemented; }
     tresult PLUGIN_API activateBus(Vst::MediaType, Vst::BusDirection, int32, TBool) override { return kResultOk; }
     tresult PLUGIN_API setActive(TBool state) override { return note(state ? "setActive(1)" : "setActive(0)"); }
-    tresult PLUGIN_API setState(IBStream* stream) override
-    {
+    tresult PLUGIN_API setState(IBStream* stream) override {
         int32 read = 0;
         double value = 0;
-        if (stream->read(&value, sizeof(value), &read) != kResultOk || read != sizeof(value))
-            return kResultFalse;
+        if (stream->read(&value, sizeof(value), &read) != kResultOk || read != sizeof(value)) return kResultFalse;
         gain = value;
         return kResultOk;
     }
     tresult PLUGIN_API getState(IBStream* stream) override { return stream->write(&gain, sizeof(gain), nullptr); }
 
     tresult PLUGIN_API setBusArrangements(Vst::SpeakerArrangement*, int32 numIns, Vst::SpeakerArrangement* outputs,
-                                          int32 numOuts) override
-    {
+                                          int32 numOuts) override {
         note("setBusArrangements");
         return numIns == 0 && numOuts == 1 && outputs[0] == Vst::SpeakerArr::kStereo ? kResultOk : kResultFalse;
     }
-    tresult PLUGIN_API getBusArrangement(Vst::BusDirection, int32, Vst::SpeakerArrangement&) override
-    {
+    tresult PLUGIN_API getBusArrangement(Vst::BusDirection, int32, Vst::SpeakerArrangement&) override {
         return kNotImplemented;
     }
     tresult PLUGIN_API canProcessSampleSize(int32) override { return kResultOk; }
     uint32 PLUGIN_API getLatencySamples() override { return 0; }
-    tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override
-    {
+    tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override {
         sampleSize = setup.symbolicSampleSize;
         return note("setupProcessing(" + std::to_string(setup.maxSamplesPerBlock) + ")");
     }
-    tresult PLUGIN_API setProcessing(TBool state) override { return note(state ? "setProcessing(1)" : "setProcessing(0)"); }
+    tresult PLUGIN_API setProcessing(TBool state) override {
+        return note(state ? "setProcessing(1)" : "setProcessing(0)");
+    }
     // Takes the last point of each parameter change, hears the notes and writes channel * 1000 + frame.
-    tresult PLUGIN_API process(Vst::ProcessData& data) override
-    {
+    tresult PLUGIN_API process(Vst::ProcessData& data) override {
         note("process");
         for (int32 i = 0; data.inputParameterChanges && i < data.inputParameterChanges->getParameterCount(); ++i) {
             Vst::IParamValueQueue* queue = data.inputParameterChanges->getParameterData(i);
             int32 offset = 0;
-            if (queue->getParameterId() == kGainId)
-                queue->getPoint(queue->getPointCount() - 1, offset, gain);
+            if (queue->getParameterId() == kGainId) queue->getPoint(queue->getPointCount() - 1, offset, gain);
         }
         Vst::Event e{};
         for (int32 i = 0; data.inputEvents && data.inputEvents->getEvent(i, e) == kResultOk; ++i)
-            heard.push_back({e.sampleOffset, e.type, e.type == Vst::Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch});
+            heard.push_back(
+                {e.sampleOffset, e.type, e.type == Vst::Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch});
         for (int32 c = 0; c < data.outputs[0].numChannels; ++c)
             for (int32 f = 0; f < data.numSamples; ++f) {
                 if (data.symbolicSampleSize == Vst::kSample64)
@@ -613,29 +571,28 @@ public:
 
     tresult PLUGIN_API setComponentState(IBStream*) override { return kResultOk; }
     int32 PLUGIN_API getParameterCount() override { return 1; }
-    tresult PLUGIN_API getParameterInfo(int32 index, Vst::ParameterInfo& info) override
-    {
-        if (index != 0)
-            return kInvalidArgument;
+    tresult PLUGIN_API getParameterInfo(int32 index, Vst::ParameterInfo& info) override {
+        if (index != 0) return kInvalidArgument;
         info = {};
         info.id = kGainId;
         rzhost::toUtf16("Gain", info.title, 128);
         return kResultOk;
     }
-    tresult PLUGIN_API getParamStringByValue(Vst::ParamID, Vst::ParamValue, Vst::String128) override { return kResultFalse; }
-    tresult PLUGIN_API getParamValueByString(Vst::ParamID, Vst::TChar*, Vst::ParamValue&) override { return kResultFalse; }
+    tresult PLUGIN_API getParamStringByValue(Vst::ParamID, Vst::ParamValue, Vst::String128) override {
+        return kResultFalse;
+    }
+    tresult PLUGIN_API getParamValueByString(Vst::ParamID, Vst::TChar*, Vst::ParamValue&) override {
+        return kResultFalse;
+    }
     Vst::ParamValue PLUGIN_API normalizedParamToPlain(Vst::ParamID, Vst::ParamValue v) override { return v; }
     Vst::ParamValue PLUGIN_API plainParamToNormalized(Vst::ParamID, Vst::ParamValue v) override { return v; }
     Vst::ParamValue PLUGIN_API getParamNormalized(Vst::ParamID id) override { return id == kGainId ? gain : 0.0; }
-    tresult PLUGIN_API setParamNormalized(Vst::ParamID id, Vst::ParamValue value) override
-    {
-        if (id != kGainId)
-            return kResultFalse;
+    tresult PLUGIN_API setParamNormalized(Vst::ParamID id, Vst::ParamValue value) override {
+        if (id != kGainId) return kResultFalse;
         gain = value;
         return kResultOk;
     }
-    tresult PLUGIN_API setComponentHandler(Vst::IComponentHandler* newHandler) override
-    {
+    tresult PLUGIN_API setComponentHandler(Vst::IComponentHandler* newHandler) override {
         handler = newHandler;
         return note("setComponentHandler");
     }
@@ -649,8 +606,7 @@ public:
     IPtr<Vst::IComponentHandler> handler;
 
 private:
-    tresult note(const std::string& call)
-    {
+    tresult note(const std::string& call) {
         log.push_back(call);
         return kResultOk;
     }
@@ -662,23 +618,18 @@ private:
 // A factory with one class that builds FakeInstruments; the last one built stays reachable.
 class FakeFactory : public rzhost::ValueObject<IPluginFactory> {
 public:
-    tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
-    {
+    tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override {
         *info = PFactoryInfo("Maker", "", "", PFactoryInfo::kUnicode);
         return kResultOk;
     }
     int32 PLUGIN_API countClasses() override { return 1; }
-    tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override
-    {
-        if (index != 0)
-            return kInvalidArgument;
+    tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override {
+        if (index != 0) return kInvalidArgument;
         *info = PClassInfo(kClassId, PClassInfo::kManyInstances, "Audio Module Class", "Fake");
         return kResultOk;
     }
-    tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
-    {
-        if (!FUnknownPrivate::iidEqual(cid, kClassId))
-            return kInvalidArgument;
+    tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override {
+        if (!FUnknownPrivate::iidEqual(cid, kClassId)) return kInvalidArgument;
         last = new FakeInstrument(log);
         const tresult result = last->queryInterface(iid, obj);
         last->release();
@@ -690,8 +641,7 @@ public:
     FakeInstrument* last = nullptr;
 };
 
-TEST(Plugin, WalksTheHostOrderAndTearsDownInReverse)
-{
+TEST(Plugin, WalksTheHostOrderAndTearsDownInReverse) {
     FakeFactory fakeFactory;
     const rzhost::Factory factory(&fakeFactory);
     IPtr<rzhost::HostContext> host = owned(new rzhost::HostContext("Ardour"));
@@ -709,14 +659,21 @@ TEST(Plugin, WalksTheHostOrderAndTearsDownInReverse)
 
     ASSERT_EQ(plugin.process(64), kResultOk);
     EXPECT_EQ(plugin.teardown(), kResultOk);
-    const std::vector<std::string> expected = {
-        "initialize", "setComponentHandler", "setBusArrangements", "setupProcessing(256)", "setActive(1)",
-        "setProcessing(1)", "process", "setProcessing(0)", "setActive(0)", "terminate", "deleted"};
+    const std::vector<std::string> expected = {"initialize",
+                                               "setComponentHandler",
+                                               "setBusArrangements",
+                                               "setupProcessing(256)",
+                                               "setActive(1)",
+                                               "setProcessing(1)",
+                                               "process",
+                                               "setProcessing(0)",
+                                               "setActive(0)",
+                                               "terminate",
+                                               "deleted"};
     EXPECT_EQ(fakeFactory.log, expected);
 }
 
-TEST(Plugin, DeliversQueuedNotesAndChangesAndReadsOutputOfEitherWidth)
-{
+TEST(Plugin, DeliversQueuedNotesAndChangesAndReadsOutputOfEitherWidth) {
     for (const int32 bits : {32, 64}) {
         FakeFactory fakeFactory;
         const rzhost::Factory factory(&fakeFactory);
@@ -746,8 +703,7 @@ TEST(Plugin, DeliversQueuedNotesAndChangesAndReadsOutputOfEitherWidth)
     }
 }
 
-TEST(Plugin, ReportsTheFirstFailingStepAndExposesResults)
-{
+TEST(Plugin, ReportsTheFirstFailingStepAndExposesResults) {
     FakeFactory fakeFactory;
     const rzhost::Factory factory(&fakeFactory);
     rzhost::Plugin plugin;
@@ -772,8 +728,7 @@ TEST(Plugin, ReportsTheFirstFailingStepAndExposesResults)
     EXPECT_EQ(plugin.setParamNormalized(99, 0.5), kResultFalse);
 }
 
-TEST(Plugin, RoundTripsStateAndParameters)
-{
+TEST(Plugin, RoundTripsStateAndParameters) {
     FakeFactory fakeFactory;
     const rzhost::Factory factory(&fakeFactory);
     rzhost::Plugin plugin;
@@ -796,9 +751,8 @@ TEST(Plugin, RoundTripsStateAndParameters)
 // ---------------------------------------------------------------------------------------------
 // Text conversion
 
-TEST(Text, ConvertsBetweenUtf8AndUtf16AndAlwaysTerminates)
-{
-    const std::string text = "Pno \xC3\xA9 \xE2\x99\xAA \xF0\x9D\x84\x9E"; // é, ♪, and a clef beyond 16 bits
+TEST(Text, ConvertsBetweenUtf8AndUtf16AndAlwaysTerminates) {
+    const std::string text = "Pno \xC3\xA9 \xE2\x99\xAA \xF0\x9D\x84\x9E";  // é, ♪, and a clef beyond 16 bits
     char16 wide[32];
     rzhost::toUtf16(text, wide, 32);
     EXPECT_EQ(rzhost::toUtf8(wide, 32), text);
@@ -808,8 +762,13 @@ TEST(Text, ConvertsBetweenUtf8AndUtf16AndAlwaysTerminates)
     EXPECT_EQ(rzhost::toUtf8(narrow, 5), "abcd");
     rzhost::toUtf16("abc\xF0\x9D\x84\x9E", narrow, 5);
     EXPECT_EQ(rzhost::toUtf8(narrow, 5), "abc") << "a surrogate pair is never split";
-    rzhost::toUtf16("a\xFF" "b", wide, 32);
-    EXPECT_EQ(rzhost::toUtf8(wide, 32), "a\xEF\xBF\xBD" "b");
+    rzhost::toUtf16(
+        "a\xFF"
+        "b",
+        wide, 32);
+    EXPECT_EQ(rzhost::toUtf8(wide, 32),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
-} // namespace
+}  // namespace

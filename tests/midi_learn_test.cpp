@@ -53,7 +53,8 @@ InstrumentPtr makeReadyInstrument() {
 }
 
 void send(Instrument& rz, int status, int data1, int data2) {
-    rz.ProcessMidiMsg(IMidiMsg(0, static_cast<uint8_t>(status), static_cast<uint8_t>(data1), static_cast<uint8_t>(data2)));
+    rz.ProcessMidiMsg(
+        IMidiMsg(0, static_cast<uint8_t>(status), static_cast<uint8_t>(data1), static_cast<uint8_t>(data2)));
 }
 
 // One block; returns the left channel.
@@ -97,15 +98,19 @@ TEST_F(MidiLearn, BindsAControllerAndAControlInEitherOrder) {
         InstrumentPtr fresh = makeReadyInstrument();
         Instrument& synth = *fresh;
         synth.doMidiLearn(true);
-        if (controlFirst) moveControl(synth, kPercDecay, 0.3);
-        else send(synth, kControlChange, kLearnedController, 100);
+        if (controlFirst)
+            moveControl(synth, kPercDecay, 0.3);
+        else
+            send(synth, kControlChange, kLearnedController, 100);
         // Half a binding keeps learning armed, and the editor's learn switch stays on.
         EXPECT_TRUE(synth.isLearning());
         EXPECT_TRUE(boundControllers(synth).empty());
         EXPECT_FALSE(synth.takeLearnSwitchOff());
 
-        if (controlFirst) send(synth, kControlChange, kLearnedController, 100);
-        else moveControl(synth, kPercDecay, 0.3);
+        if (controlFirst)
+            send(synth, kControlChange, kLearnedController, 100);
+        else
+            moveControl(synth, kPercDecay, 0.3);
         EXPECT_FALSE(synth.isLearning());
         // The completed learn asks the editor, once, to turn its switch off.
         EXPECT_TRUE(synth.takeLearnSwitchOff());
@@ -148,8 +153,10 @@ TEST_F(MidiLearn, UnlearnRemovesAControllerOrEveryBindingOfAParameter) {
         fresh->controllerMap[21] = kPercDecay;
 
         fresh->doMidiUnlearn(true);
-        if (c.byController) send(*fresh, kControlChange, kLearnedController, 0);
-        else moveControl(*fresh, kTonePercussive, 0.5);
+        if (c.byController)
+            send(*fresh, kControlChange, kLearnedController, 0);
+        else
+            moveControl(*fresh, kTonePercussive, 0.5);
 
         EXPECT_FALSE(fresh->isLearning());
         EXPECT_EQ(boundControllers(*fresh), c.remaining);

@@ -88,8 +88,7 @@ struct ParamTable : ::testing::Test {
     std::array<IParam, kNumParams> params;
 
     void SetUp() override {
-        for (int i = 0; i < kNumParams; ++i)
-            initParameterFromTable(params[i], i);
+        for (int i = 0; i < kNumParams; ++i) initParameterFromTable(params[i], i);
     }
     std::string shown(int index, double value, bool normalized = false) const {
         WDL_String text;
@@ -104,7 +103,7 @@ std::string call(void (*displayFunction)(double, WDL_String&), double value) {
     return text.Get();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ParamTable, EveryRowMatchesTheTable) {
     for (int i = 0; i < kNumParams; ++i) {
@@ -179,8 +178,7 @@ TEST(DisplayFunctions, DecibelsOfAGainFactor) {
     };
     const Case cases[] = {{0.0, "-oo"}, {-0.5, "-oo"}, {2.0, "6.0"},  {0.01, "-40.0"},
                           {1.0, "0.0"}, {0.5, "-6.0"}, {0.9, "-0.9"}, {1e-300, "-6000.0"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(call(setDisplayTextForDB, c.value), c.shown) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(call(setDisplayTextForDB, c.value), c.shown) << c.value;
 }
 
 TEST(DisplayFunctions, PanAsLeftToRightPercentages) {
@@ -189,8 +187,7 @@ TEST(DisplayFunctions, PanAsLeftToRightPercentages) {
         const char* shown;
     };
     const Case cases[] = {{0.5, "50:50"}, {0.0, "100:0"}, {1.0, "0:100"}, {0.25, "75:25"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(call(setDisplayTextForPan, c.value), c.shown) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(call(setDisplayTextForPan, c.value), c.shown) << c.value;
 }
 
 TEST(DisplayFunctions, TuneInCents) {
@@ -199,8 +196,7 @@ TEST(DisplayFunctions, TuneInCents) {
         const char* shown;
     };
     const Case cases[] = {{-1.0, "-50"}, {0.0, "0"}, {1.0, "50"}, {0.31, "16"}, {-0.5, "-25"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(call(setDisplayTextForTune, c.value), c.shown) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(call(setDisplayTextForTune, c.value), c.shown) << c.value;
 }
 
 TEST(DisplayFunctions, FrequencyOfTheBrassFilterKnob) {
@@ -215,8 +211,7 @@ TEST(DisplayFunctions, FrequencyOfTheBrassFilterKnob) {
                           // Far outside the knob's range the pitch is held at the table's ends.
                           {1e300, "19912"},
                           {-1e300, "0"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(call(setDisplayTextForFrequency, c.value), c.shown) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(call(setDisplayTextForFrequency, c.value), c.shown) << c.value;
 }
 
 TEST(ParamTableInit, IndicesOutsideTheTableLeaveTheParameterUntouched) {

@@ -17,10 +17,8 @@ std::string display(const IParam& param, double value, bool withDisplayText = tr
     return text.Get();
 }
 
-void showTwice(double value, WDL_String& out) {
-    out.SetFormatted(32, "x%g", value * 2.0);
-}
-} // namespace
+void showTwice(double value, WDL_String& out) { out.SetFormatted(32, "x%g", value * 2.0); }
+}  // namespace
 
 // ---- WDL_String ----
 
@@ -112,8 +110,7 @@ TEST(IParam, DisplayPrecisionFollowsTheStep) {
         double step;
         int precision;
     };
-    const Case cases[] = {{1.0, 0},   {0.5, 1},  {0.01, 2}, {0.25, 2},
-                          {0.001, 3}, {1e-9, 6}, {100.0, 0}};
+    const Case cases[] = {{1.0, 0}, {0.5, 1}, {0.01, 2}, {0.25, 2}, {0.001, 3}, {1e-9, 6}, {100.0, 0}};
     for (const Case& c : cases) {
         IParam p;
         p.InitDouble("p", 0.0, 0.0, 1000.0, c.step);
@@ -129,8 +126,8 @@ TEST(IParam, InitDoubleStoresItsArgumentsAndConstrainsOnlyTheValue) {
     EXPECT_STREQ(p.GetLabel(), "Hz");
     EXPECT_STREQ(p.GetGroup(), "Filter");
     EXPECT_EQ(p.GetFlags(), IParam::kFlagMeta);
-    EXPECT_EQ(p.GetDefault(), 7.0); // stored unchanged
-    EXPECT_EQ(p.Value(), 5.0);      // constrained
+    EXPECT_EQ(p.GetDefault(), 7.0);  // stored unchanged
+    EXPECT_EQ(p.Value(), 5.0);       // constrained
     EXPECT_EQ(p.GetDefault(true), 1.0);
     double lo = -1, hi = -1;
     p.GetBounds(lo, hi);
@@ -186,7 +183,7 @@ TEST(IParam, EnumShowsAndParsesItsTextsCaseSensitively) {
     EXPECT_FALSE(p.MapDisplayText("on", value));
     EXPECT_EQ(p.StringToValue("On"), 1.0);
     EXPECT_EQ(p.StringToValue("on"), 0.0);
-    EXPECT_EQ(p.StringToValue("1"), 0.0); // no number parsing for enumerations
+    EXPECT_EQ(p.StringToValue("1"), 0.0);  // no number parsing for enumerations
     EXPECT_STREQ(p.GetDisplayTextAtIdx(0, &value), "Off");
     EXPECT_EQ(value, 0.0);
     EXPECT_STREQ(p.GetDisplayTextAtIdx(2, &value), "");
@@ -325,7 +322,7 @@ TEST(IParam, NumericDisplayCases) {
         {0.01, IParam::kFlagSignDisplay | IParam::kFlagNegateDisplay, 0.5, "-0.50"},
         {1.0, 0, 2.5, "3"},
         {1.0, 0, -2.5, "-3"},
-        {1.0, IParam::kFlagSignDisplay, 2.0, "2"}, // whole numbers carry no sign
+        {1.0, IParam::kFlagSignDisplay, 2.0, "2"},  // whole numbers carry no sign
         {1.0, IParam::kFlagNegateDisplay, -0.0, "0"},
         {1.0, 0, 1e300, "2147483647"},
     };
@@ -346,12 +343,12 @@ TEST(IParam, BuiltInFormattingWritesAtMost32Characters) {
 
 TEST(IParam, DisplayFunctionReplacesAllBuiltInFormatting) {
     IParam p;
-    p.InitDouble("p", 0.0, 0.0, 10.0, 0.01, "", IParam::kFlagNegateDisplay, "",
-                 IParam::ShapeLinear(), IParam::kUnitCustom, showTwice);
+    p.InitDouble("p", 0.0, 0.0, 10.0, 0.01, "", IParam::kFlagNegateDisplay, "", IParam::ShapeLinear(),
+                 IParam::kUnitCustom, showTwice);
     p.SetDisplayText(1.0, "one");
     EXPECT_EQ(display(p, 1.0), "x2");
     WDL_String text;
-    p.GetDisplay(0.25, true, text); // normalised 0.25 is 2.5
+    p.GetDisplay(0.25, true, text);  // normalised 0.25 is 2.5
     EXPECT_STREQ(text.Get(), "x5");
 }
 

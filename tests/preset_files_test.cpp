@@ -53,7 +53,8 @@ int32_t beAt(const Bytes& bytes, size_t pos) {
 }
 
 void putBE(Bytes& bytes, int32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
 }
 
 void putBEFloat(Bytes& bytes, float value) {
@@ -63,7 +64,8 @@ void putBEFloat(Bytes& bytes, float value) {
 }
 
 void putLE(Bytes& bytes, int32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
 }
 
 void putText(Bytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }

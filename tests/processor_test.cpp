@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "IPlugDenormals.h"
 #include "host/processbuffers.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
-#include "IPlugDenormals.h"
 #include "rz.h"
 #include "test_home.h"
 
@@ -256,7 +256,8 @@ TEST_F(ProcessorTest, BypassSilencesTheOutputButStillHandsOverMidi) {
 
     for (int block = 0; block < 200; ++block) {
         buffers.inputChanges().addChange(iplug::kBypassParam, 0, 1.0);
-        for (int note = 0; note < 40; ++note) buffers.inputEvents().addNoteOn(note, static_cast<int16>(40 + note), 1.0f);
+        for (int note = 0; note < 40; ++note)
+            buffers.inputEvents().addNoteOn(note, static_cast<int16>(40 + note), 1.0f);
         plug->calls.clear();
         plug->process(*buffers.beginBlock(kBlock));
         for (double sample : buffers.channel(0)) ASSERT_EQ(sample, 0.0);
@@ -301,10 +302,8 @@ TEST_F(ProcessorTest, OutgoingMessagesMapToTheWrittenControllerNumbers) {
         int8 value, value2;
     };
     const Case cases[] = {
-        {IMidiMsg(0, 0xA0, 60, 90), kCtrlPolyPressure, 60, 90},
-        {IMidiMsg(0, 0xB0, 7, 100), 7, 100, 0},
-        {IMidiMsg(0, 0xC0, 5, 0), kCtrlProgramChange, 5, 0},
-        {IMidiMsg(0, 0xD0, 33, 0), kAfterTouch, 33, 0},
+        {IMidiMsg(0, 0xA0, 60, 90), kCtrlPolyPressure, 60, 90},        {IMidiMsg(0, 0xB0, 7, 100), 7, 100, 0},
+        {IMidiMsg(0, 0xC0, 5, 0), kCtrlProgramChange, 5, 0},           {IMidiMsg(0, 0xD0, 33, 0), kAfterTouch, 33, 0},
         {IMidiMsg(0, 0xE0, 0, 64), Steinberg::Vst::kPitchBend, 0, 64},
     };
     for (const Case& c : cases) {

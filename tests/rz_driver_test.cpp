@@ -51,9 +51,9 @@ TEST(RZDriverTest, RateBelowOneKilohertzStillRendersNotes) {
 // Events on sample 0 and on multiples of 10752 (a multiple of 7, 48 and 512) start a block and a
 // tick in both renders, so splitting ticks across blocks must change nothing.
 TEST(RZDriverTest, TicksSplitAcrossBlocksRenderAsWholeTicks) {
-    const std::vector<Event> events = {noteOn(0, 60),        controller(0, 1, 90), pitchBend(10752, 0, 80),
-                                       noteOn(10752, 64),    noteOff(21504, 60),  controller(21504, 64, 127),
-                                       noteOff(21504, 64),   noteOn(32256, 67),   controller(32256, 64, 0)};
+    const std::vector<Event> events = {noteOn(0, 60),      controller(0, 1, 90), pitchBend(10752, 0, 80),
+                                       noteOn(10752, 64),  noteOff(21504, 60),   controller(21504, 64, 127),
+                                       noteOff(21504, 64), noteOn(32256, 67),    controller(32256, 64, 0)};
     auto renderIn = [&](int blockSize) {
         Instrument inst;
         withClavi(inst);

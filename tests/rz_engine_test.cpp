@@ -195,10 +195,10 @@ void everythingOn(Instrument& inst) {
     inst.set(kElectricPianoKeyClick, 0.5);
 }
 
-const std::vector<Event> kBusyEvents = {noteOn(0, 48),         noteOn(10, 55, 70),      pitchBend(500, 0, 80),
-                                        controller(900, 1, 64), noteOn(2000, 64, 30),    noteOff(5000, 48),
-                                        controller(6000, 64, 127), noteOff(7000, 55),   controller(9000, 64, 0),
-                                        noteOn(9500, 72, 127), noteOff(12000, 72)};
+const std::vector<Event> kBusyEvents = {
+    noteOn(0, 48),           noteOn(10, 55, 70),    pitchBend(500, 0, 80),     controller(900, 1, 64),
+    noteOn(2000, 64, 30),    noteOff(5000, 48),     controller(6000, 64, 127), noteOff(7000, 55),
+    controller(9000, 64, 0), noteOn(9500, 72, 127), noteOff(12000, 72)};
 
 TEST(RZEngineTest, SameCallsGiveTheSameSamples) {
     auto renderBusy = [] {
@@ -257,8 +257,8 @@ TEST(RZEngineTest, SixtyFifthKeyStealsTheOldestNote) {
 TEST(RZEngineTest, KeyReturnsToItsSilentVoiceBeforeAFreeLowerOne) {
     Instrument inst;
     inst.set(kPercClavi, 1);
-    inst.render(48000, 480, {noteOn(0, 60), noteOn(0, 62), noteOn(0, 64), noteOff(480, 60), noteOff(480, 62),
-                             noteOff(480, 64)});
+    inst.render(48000, 480,
+                {noteOn(0, 60), noteOn(0, 62), noteOn(0, 64), noteOff(480, 60), noteOff(480, 62), noteOff(480, 64)});
     const RZ& rz = inst.rz();
     ASSERT_FALSE(rz.voice(0).isActive());
     ASSERT_FALSE(rz.voice(2).isActive());
@@ -340,7 +340,8 @@ TEST(RZEngineTest, InstancesAtDifferentRatesRenderAsAlone) {
     for (int start = 0; start < 14400; start += kSegment) {
         std::vector<Event> events;
         for (Event e : kBusyEvents)
-            if (e.sample >= start && e.sample < start + kSegment) events.push_back({e.sample - start, e.status, e.data1, e.data2});
+            if (e.sample >= start && e.sample < start + kSegment)
+                events.push_back({e.sample - start, e.status, e.data1, e.data2});
         const Stereo parts[2] = {first->render(kSegment, 300, events), second->render(kSegment, 300, events)};
         for (int i = 0; i < 2; ++i) {
             together[i].left.insert(together[i].left.end(), parts[i].left.begin(), parts[i].left.end());

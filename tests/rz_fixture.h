@@ -77,8 +77,7 @@ public:
         plug->OnActivate(true);
     }
     void reset(double sampleRate, int maxBlock = 512) {
-        Steinberg::Vst::ProcessSetup wanted{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, maxBlock,
-                                            sampleRate};
+        Steinberg::Vst::ProcessSetup wanted{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, maxBlock, sampleRate};
         plug->SetupProcessing(wanted, stored);
     }
 
@@ -147,8 +146,8 @@ inline double magnitudeAt(const std::vector<double>& x, size_t from, size_t leng
 
 // Frequency of the strongest component between lo and hi Hz: a coarse scan, then a fine one around
 // its best point.
-inline double strongestFrequency(const std::vector<double>& x, size_t from, size_t length, double sampleRate,
-                                 double lo, double hi) {
+inline double strongestFrequency(const std::vector<double>& x, size_t from, size_t length, double sampleRate, double lo,
+                                 double hi) {
     auto scan = [&](double begin, double end, double step) {
         double best = begin, bestMagnitude = -1.0;
         for (double hz = begin; hz <= end; hz += step) {

@@ -1,6 +1,8 @@
-#include "WDL/swell/swell-ini.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utime.h>
-
+#include "WDL/swell/swell-ini.h"
 #include "test_files.h"
 
 namespace {
@@ -119,8 +117,7 @@ TEST_F(ProfileFileTest, ReadsHandWrittenLinesAsTheirWriterMeantThem) {
         {"Other", "k", "v"},
         {"Nowhere", "k", kMissing},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(get(c.section, c.key, file), c.expected) << c.section << "/" << c.key;
+    for (const Case& c : cases) EXPECT_EQ(get(c.section, c.key, file), c.expected) << c.section << "/" << c.key;
 }
 
 TEST_F(ProfileFileTest, MissingFileReadsAsEmpty) {
@@ -161,8 +158,7 @@ TEST_F(ProfileFileTest, OverlongLineIsCutAndItsRestDropped) {
     const size_t lineLimit = size_t{32} << 20;
     writeFile(file, "[S]\nbig=" + std::string(lineLimit, 'x') + "tail=lost\nafter=1\n");
     std::vector<char> out(lineLimit + 16);
-    EXPECT_EQ(GetPrivateProfileString("S", "big", "", out.data(), int(out.size()), file.c_str()),
-              int(lineLimit - 4));
+    EXPECT_EQ(GetPrivateProfileString("S", "big", "", out.data(), int(out.size()), file.c_str()), int(lineLimit - 4));
     EXPECT_EQ(get("S", "tail", file), kMissing);
     EXPECT_EQ(get("S", "after", file), "1");
 }
@@ -261,14 +257,13 @@ TEST_F(ProfileFileTest, ReadsNeverOverrunTheOutputBuffer) {
         const char* expected;
     };
     const Case cases[] = {
-        {"k", "", 1, 0, ""},         {"k", "", 4, 3, "abc"},       {"k", "", 7, 6, "abcdef"},
-        {"x", "defaults", 5, 4, "defa"}, {"x", nullptr, 5, 0, ""},
+        {"k", "", 1, 0, ""},      {"k", "", 4, 3, "abc"}, {"k", "", 7, 6, "abcdef"}, {"x", "defaults", 5, 4, "defa"},
+        {"x", nullptr, 5, 0, ""},
     };
     for (const Case& c : cases) {
         char out[16];
         std::memset(out, '#', sizeof out);
-        EXPECT_EQ(GetPrivateProfileString("S", c.key, c.defaultValue, out, c.outSize, file.c_str()),
-                  c.expectedLength);
+        EXPECT_EQ(GetPrivateProfileString("S", c.key, c.defaultValue, out, c.outSize, file.c_str()), c.expectedLength);
         EXPECT_STREQ(out, c.expected);
         EXPECT_EQ(out[c.outSize], '#') << "wrote past outSize " << c.outSize;
     }
@@ -369,7 +364,8 @@ TEST_F(ProfileFileTest, WritingThroughASymbolicLinkWritesItsTarget) {
         const char* target;
         const char* initial;
     };
-    for (const Case c : {Case{"link.ini", "real/rz.ini", "[S]\na=1\n"}, Case{"dangling.ini", "real/new.ini", nullptr}}) {
+    for (const Case c :
+         {Case{"link.ini", "real/rz.ini", "[S]\na=1\n"}, Case{"dangling.ini", "real/new.ini", nullptr}}) {
         const std::string link = pathOf(c.link), target = pathOf(c.target);
         if (c.initial) writeFile(target, c.initial);
         fs::create_symlink(c.target, link);
@@ -444,8 +440,7 @@ TEST_F(ProfileFileTest, GarbageAndTruncatedFilesNeverBreakReadsOrWrites) {
     const char alphabet[] = "[]=\n\r\t '\"\0abAB\xff\x80";
     for (int round = 0; round < 40; ++round) {
         std::string garbage(size_t(random() % 4000), '\0');
-        for (char& c : garbage)
-            c = (random() % 3 == 0) ? char(random()) : alphabet[random() % (sizeof alphabet - 1)];
+        for (char& c : garbage) c = (random() % 3 == 0) ? char(random()) : alphabet[random() % (sizeof alphabet - 1)];
         const std::string file = pathOf("garbage" + std::to_string(round));
         writeFile(file, garbage);
         get(nullptr, nullptr, file);
@@ -468,7 +463,8 @@ TEST_F(ProfileFileTest, GarbageAndTruncatedFilesNeverBreakReadsOrWrites) {
         const std::string file = pathOf("cut" + std::to_string(length));
         writeFile(file, valid.substr(0, length));
         for (const Entry& e : entries) {
-            const size_t lineEnd = valid.find(std::string(e.key) + "=" + e.value) + std::strlen(e.key) + 1 + std::strlen(e.value);
+            const size_t lineEnd =
+                valid.find(std::string(e.key) + "=" + e.value) + std::strlen(e.key) + 1 + std::strlen(e.value);
             const std::string read = get(e.section, e.key, file);
             if (length >= lineEnd) {
                 EXPECT_EQ(read, e.value) << "cut at " << length;

@@ -41,8 +41,10 @@ private:
         saved.value = value ? value : "";
     }
     static void Restore(const char* name, const Saved& saved) {
-        if (saved.present) setenv(name, saved.value.c_str(), 1);
-        else unsetenv(name);
+        if (saved.present)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
     }
 
     std::filesystem::path path;

@@ -109,7 +109,8 @@ std::string chunkFault(const RZ& rz, const uint8_t* data, size_t size) {
     std::memcpy(&index, data + kTagBytes, 4);
     std::memcpy(&nameLength, data + kTagBytes + 4, 4);
     if (index < 0 || index >= rz.NPresets()) return "program index " + std::to_string(index);
-    if (nameLength < 0 || static_cast<size_t>(nameLength) > size - kHeaderBytes) return "name length " + std::to_string(nameLength);
+    if (nameLength < 0 || static_cast<size_t>(nameLength) > size - kHeaderBytes)
+        return "name length " + std::to_string(nameLength);
     const std::string name(reinterpret_cast<const char*>(data) + kHeaderBytes, static_cast<size_t>(nameLength));
     if (!isKnownName(name)) return "name \"" + name + "\"";
     const size_t valuesAt = kHeaderBytes + static_cast<size_t>(nameLength);
@@ -223,8 +224,10 @@ protected:
         auto chance = [&rng](int oneIn) { return rng() % static_cast<unsigned>(oneIn) == 0; };
         auto end = [&rng] { return static_cast<double>(rng() % 2); };
         const int16 key = static_cast<int16>(kLowestKey + rng() % kKeyRange);
-        if (chance(2)) buffers.inputEvents().addNoteOn(static_cast<int32>(rng() % kBlockSize), key, 0.8f);
-        else buffers.inputEvents().addNoteOff(static_cast<int32>(rng() % kBlockSize), key);
+        if (chance(2))
+            buffers.inputEvents().addNoteOn(static_cast<int32>(rng() % kBlockSize), key, 0.8f);
+        else
+            buffers.inputEvents().addNoteOff(static_cast<int32>(rng() % kBlockSize), key);
 
         const ParamID automated = static_cast<ParamID>(switchParams[rng() % switchParams.size()]);
         buffers.inputChanges().addChange(automated, 0, end());
@@ -268,8 +271,12 @@ protected:
         const int switchParam = switchParams[rng() % switchParams.size()];
         const double end = static_cast<double>(rng() % 2);
         switch (rng() % 12) {
-            case 0: rz->setParamNormalized(static_cast<ParamID>(switchParam), end); break;
-            case 1: rz->SendParameterValueFromUI(switchParam, end); break;
+            case 0:
+                rz->setParamNormalized(static_cast<ParamID>(switchParam), end);
+                break;
+            case 1:
+                rz->SendParameterValueFromUI(switchParam, end);
+                break;
             case 2: {
                 std::vector<char> state = getState(*rz);
                 const std::string fault = stateFault(*rz, state);
@@ -277,16 +284,30 @@ protected:
                 setState(*rz, state);
                 break;
             }
-            case 3: setState(*rz, programStates[static_cast<size_t>(program) % programStates.size()]); break;
-            case 4: rz->changePreset(program); break;
-            case 5: rz->copyPreset(); break;
-            case 6: rz->pastePreset(); break;
+            case 3:
+                setState(*rz, programStates[static_cast<size_t>(program) % programStates.size()]);
+                break;
+            case 4:
+                rz->changePreset(program);
+                break;
+            case 5:
+                rz->copyPreset();
+                break;
+            case 6:
+                rz->pastePreset();
+                break;
             case 7:
                 if (rz->SavePresetAsFXP(programFile.c_str())) rz->LoadPresetFromFXP(programFile.c_str());
                 break;
-            case 8: rz->SaveBankAsFXB(bankFile.c_str()); break;
-            case 9: rz->LoadBankFromFXB(bankFile.c_str()); break;
-            case 10: rz->doMidiLearn(end > 0.5); break;
+            case 8:
+                rz->SaveBankAsFXB(bankFile.c_str());
+                break;
+            case 9:
+                rz->LoadBankFromFXB(bankFile.c_str());
+                break;
+            case 10:
+                rz->doMidiLearn(end > 0.5);
+                break;
             case 11: {
                 String128 name{};
                 rz->getProgramName(iplug::kPresetParam, program, name);
@@ -300,10 +321,22 @@ protected:
     IPtr<rzhost::ComponentHandler> handler;
     RZPtr rz;
     std::vector<std::vector<char>> programStates;
-    std::vector<int> switchParams{kOctaveUp,  kPercSustain, kPercClavi,          kPercPiano,         kPercHarmonics,
-                                  kPercTremolo, kEnsBrass,  kEnsOrgan,           kEnsVibratoOff,     kEnsChorus,
-                                  kEnsStrings1, kEnsStrings2, kEnsARVariable,    kChorusPhasePercussive,
-                                  kChorusPhaseEnsemble, kChorusPhaseXStereo};
+    std::vector<int> switchParams{kOctaveUp,
+                                  kPercSustain,
+                                  kPercClavi,
+                                  kPercPiano,
+                                  kPercHarmonics,
+                                  kPercTremolo,
+                                  kEnsBrass,
+                                  kEnsOrgan,
+                                  kEnsVibratoOff,
+                                  kEnsChorus,
+                                  kEnsStrings1,
+                                  kEnsStrings2,
+                                  kEnsARVariable,
+                                  kChorusPhasePercussive,
+                                  kChorusPhaseEnsemble,
+                                  kChorusPhaseXStereo};
     std::string programFile = (home.Path() / "program.fxp").string();
     std::string bankFile = (home.Path() / "bank.fxb").string();
     std::atomic<bool> stopAudio{false};

@@ -9,10 +9,10 @@
 #include "Platform/RunLoop.h"
 #include "pluginterfaces/gui/iplugview.h"
 
-using Steinberg::FUnknown;
 using Steinberg::FIDString;
-using Steinberg::TUID;
+using Steinberg::FUnknown;
 using Steinberg::tresult;
+using Steinberg::TUID;
 using Steinberg::uint32;
 using Steinberg::Linux::IRunLoop;
 using Steinberg::Linux::ITimerHandler;

@@ -20,9 +20,12 @@ constexpr int kStateReadBlockBytes = 128;
 
 SpeakerArrangement ArrangementForChannels(int channels) {
     switch (channels) {
-        case 1: return SpeakerArr::kMono;
-        case 2: return SpeakerArr::kStereo;
-        default: return SpeakerArr::kEmpty;
+        case 1:
+            return SpeakerArr::kMono;
+        case 2:
+            return SpeakerArr::kStereo;
+        default:
+            return SpeakerArr::kEmpty;
     }
 }
 
@@ -122,12 +125,17 @@ tresult PLUGIN_API IPlugVST3::terminate() { return SingleComponentEffect::termin
 void IPlugVST3::SetBusName(TChar* name, bool input, int busIdx, int nBuses) const {
     char text[32];
     if (input) {
-        if (nBuses == 1) std::snprintf(text, sizeof text, "Input");
-        else if (nBuses == 2) std::snprintf(text, sizeof text, "%s", busIdx == 0 ? "Main" : "Aux");
-        else std::snprintf(text, sizeof text, "Input %i", busIdx);
+        if (nBuses == 1)
+            std::snprintf(text, sizeof text, "Input");
+        else if (nBuses == 2)
+            std::snprintf(text, sizeof text, "%s", busIdx == 0 ? "Main" : "Aux");
+        else
+            std::snprintf(text, sizeof text, "Input %i", busIdx);
     } else {
-        if (nBuses == 1) std::snprintf(text, sizeof text, "Output");
-        else std::snprintf(text, sizeof text, "Output %i", busIdx);
+        if (nBuses == 1)
+            std::snprintf(text, sizeof text, "Output");
+        else
+            std::snprintf(text, sizeof text, "Output %i", busIdx);
     }
     ToUTF16(text, name, 128);
 }
@@ -196,8 +204,8 @@ void IPlugVST3::IdentifyHost(FUnknown* context) {
     SetHost(ascii, 0);
 }
 
-tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                 SpeakerArrangement* outputs, int32 numOuts) {
+tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                 int32 numOuts) {
     if (GetHost() == kHostArdour || GetHost() == kHostMixbus) return kResultTrue;
     SetChannelConnections(kInput, 0, MaxNChannels(kInput), false);
     SetChannelConnections(kOutput, 0, MaxNChannels(kOutput), false);
@@ -226,8 +234,10 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
     // From here on a process call may start at any moment, so changes made on other threads wait
     // for the audio thread even before its first block.
-    if (state) mRendering.store(true, std::memory_order_release);
-    else StopRendering();
+    if (state)
+        mRendering.store(true, std::memory_order_release);
+    else
+        StopRendering();
     SetProcessing(state != 0);
     return kResultOk;
 }
@@ -341,7 +351,8 @@ tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 program
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number, ParamID& id) {
+tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number,
+                                                          ParamID& id) {
     // Only controllers with a proxy parameter are assigned: any other number would give an
     // identifier that names no parameter and that processing reads as a controller of another channel.
     if (busIndex != 0 || channel != 0 || number < 0 || number >= kNumMIDIProxyControllers) return kResultFalse;
@@ -356,7 +367,8 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
 }
 
 void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
-    if (Parameter* exported = getParameterObject(static_cast<ParamID>(paramIdx))) exported->setNormalized(normalizedValue);
+    if (Parameter* exported = getParameterObject(static_cast<ParamID>(paramIdx)))
+        exported->setNormalized(normalizedValue);
     SetParameterValue(paramIdx, normalizedValue);
     if (IParam* param = GetParam(paramIdx)) param->SetNormalized(normalizedValue);
     OnParamChangeUI(paramIdx, kUI);

@@ -31,8 +31,10 @@ public:
     using CPluginFactory::CPluginFactory;
     tresult PLUGIN_API setHostContext(FUnknown* context) override {
         const tresult result = CPluginFactory::setHostContext(context);
-        if (context) platform::AttachHostRunLoop(context);
-        else platform::DetachHostRunLoop();
+        if (context)
+            platform::AttachHostRunLoop(context);
+        else
+            platform::DetachHostRunLoop();
         return result;
     }
     ~IPlugVST3Factory() override { platform::DetachHostRunLoop(); }
@@ -58,9 +60,9 @@ IPluginFactory* PLUGIN_API GetPluginFactory() {
                   (config.vendorVersion >> 8) & 0xFF, config.vendorVersion & 0xFF);
     const TUID classID = INLINE_UID(iplug::kClassIDWord0, iplug::kClassIDWord1, static_cast<uint32>(config.mfrID),
                                     static_cast<uint32>(config.uniqueID));
-    const PClassInfo2 classInfo(classID, PClassInfo::kManyInstances, kVstAudioEffectClass, config.pluginName,
-                                Vst::kSimpleModeSupported, config.plugType == iplug::kInstrument ? "Instrument|Synth" : "Fx",
-                                "", version, iplug::kSDKVersion);
+    const PClassInfo2 classInfo(
+        classID, PClassInfo::kManyInstances, kVstAudioEffectClass, config.pluginName, Vst::kSimpleModeSupported,
+        config.plugType == iplug::kInstrument ? "Instrument|Synth" : "Fx", "", version, iplug::kSDKVersion);
     factory->registerClass(&classInfo, iplug::createInstance);
     gPluginFactory = factory;
     return factory;

@@ -73,8 +73,9 @@ void IPlugVST3ProcessorBase::Process(ProcessData& data, ProcessSetup& setup, con
 void IPlugVST3ProcessorBase::ProcessTransport(ProcessData& data, const ProcessSetup& setup) {
     if (data.processContext) mProcessContext = *data.processContext;
     const ProcessContext& context = mProcessContext;
-    mTimeInfo.mSamplePos =
-        (context.state & ProcessContext::kProjectTimeMusicValid) ? static_cast<double>(context.projectTimeSamples) : -1.0;
+    mTimeInfo.mSamplePos = (context.state & ProcessContext::kProjectTimeMusicValid)
+                               ? static_cast<double>(context.projectTimeSamples)
+                               : -1.0;
     mTimeInfo.mPPQPos = context.projectTimeMusic;
     mTimeInfo.mLastBar = context.barPositionMusic;
     mTimeInfo.mCycleStart = context.cycleStartMusic;
@@ -214,12 +215,23 @@ bool IPlugVST3ProcessorBase::MidiMsgToEvent(const IMidiMsg& msg, Event& event) {
             event.noteOff.pitch = static_cast<int16>(msg.mData1);
             event.noteOff.velocity = msg.mData2 / 127.f;
             return true;
-        case IMidiMsg::kPolyAftertouch: legacy(kCtrlPolyPressure, msg.mData1, msg.mData2); return true;
-        case IMidiMsg::kControlChange: legacy(msg.mData1, msg.mData2, 0); return true;
-        case IMidiMsg::kProgramChange: legacy(kCtrlProgramChange, msg.mData1, 0); return true;
-        case IMidiMsg::kChannelAftertouch: legacy(kAfterTouch, msg.mData1, msg.mData2); return true;
-        case IMidiMsg::kPitchWheel: legacy(kPitchBend, msg.mData1, msg.mData2); return true;
-        case IMidiMsg::kNone: break;
+        case IMidiMsg::kPolyAftertouch:
+            legacy(kCtrlPolyPressure, msg.mData1, msg.mData2);
+            return true;
+        case IMidiMsg::kControlChange:
+            legacy(msg.mData1, msg.mData2, 0);
+            return true;
+        case IMidiMsg::kProgramChange:
+            legacy(kCtrlProgramChange, msg.mData1, 0);
+            return true;
+        case IMidiMsg::kChannelAftertouch:
+            legacy(kAfterTouch, msg.mData1, msg.mData2);
+            return true;
+        case IMidiMsg::kPitchWheel:
+            legacy(kPitchBend, msg.mData1, msg.mData2);
+            return true;
+        case IMidiMsg::kNone:
+            break;
     }
     return false;
 }

@@ -34,9 +34,8 @@ public:
     bool CanProcessSampleSize(Steinberg::int32 symbolicSampleSize) const;
 
     void Process(Steinberg::Vst::ProcessData& data, Steinberg::Vst::ProcessSetup& setup,
-                 const Steinberg::Vst::BusList& outputBuses,
-                 IPlugQueue<IMidiMsg>& fromEditor, IPlugQueue<IMidiMsg>& toEditor,
-                 IPlugQueue<SysExData>& sysExFromEditor, SysExData& sysExBuf);
+                 const Steinberg::Vst::BusList& outputBuses, IPlugQueue<IMidiMsg>& fromEditor,
+                 IPlugQueue<IMidiMsg>& toEditor, IPlugQueue<SysExData>& sysExFromEditor, SysExData& sysExBuf);
 
     // The MIDI message a controller proxy parameter stands for.
     static IMidiMsg ProxyToMidiMsg(Steinberg::Vst::ParamID id, double value, int offset);

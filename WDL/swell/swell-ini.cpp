@@ -1,5 +1,11 @@
 #include "swell-ini.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,12 +17,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,8 +65,7 @@ std::string_view dropTrailingBlanks(std::string_view text) {
 }
 
 std::string_view dropLineEnds(std::string_view text) {
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
     return skipLeadingBlanks(text);
 }
 
@@ -91,8 +90,8 @@ bool isStorableSection(std::string_view name) {
 }
 
 bool isStorableKey(std::string_view key) {
-    return !key.empty() && !hasLineBreak(key) && key.find('=') == std::string_view::npos &&
-           !isBlank(key.front()) && !isBlank(key.back()) && key.front() != '[';
+    return !key.empty() && !hasLineBreak(key) && key.find('=') == std::string_view::npos && !isBlank(key.front()) &&
+           !isBlank(key.back()) && key.front() != '[';
 }
 
 bool isStorableValue(std::string_view value) { return !hasLineBreak(value); }
@@ -100,8 +99,8 @@ bool isStorableValue(std::string_view value) { return !hasLineBreak(value); }
 // The value as callers see it: without surrounding blanks and without one pair of matching quotes.
 std::string_view presentedValue(std::string_view stored) {
     std::string_view value = dropTrailingBlanks(skipLeadingBlanks(stored));
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
@@ -165,8 +164,7 @@ public:
             return;
         }
         std::string_view key, value;
-        if (current && splitKeyLine(line, key, value))
-            current->insert_or_assign(std::string(key), std::string(value));
+        if (current && splitKeyLine(line, key, value)) current->insert_or_assign(std::string(key), std::string(value));
     }
 
     bool sawHeader() const { return headerSeen; }
@@ -247,8 +245,8 @@ struct FileStamp {
 
     bool operator==(const FileStamp& other) const {
         if (!exists || !other.exists) return exists == other.exists;
-        return device == other.device && inode == other.inode &&
-               modifiedSeconds == other.modifiedSeconds && size == other.size;
+        return device == other.device && inode == other.inode && modifiedSeconds == other.modifiedSeconds &&
+               size == other.size;
     }
 };
 
@@ -297,9 +295,8 @@ std::string temporaryPathFor(const std::string& target) {
 
 bool isSameFile(int fd, const std::string& path) {
     struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-           ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Opens and exclusively locks the temporary file. Another writer may rename or remove the file
@@ -308,8 +305,7 @@ bool isSameFile(int fd, const std::string& path) {
 // is still filling.
 int openLockedTemporary(const std::string& temporary) {
     for (int attempt = 0; attempt < kTemporaryLockAttempts; ++attempt) {
-        const int fd = ::open(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd < 0) return -1;
         if (lockFile(fd, LOCK_EX) && isSameFile(fd, temporary)) return fd;
         ::close(fd);
@@ -346,8 +342,7 @@ bool writeProfileFile(const std::string& path, const ProfileContent& content) {
     const FileDescriptor file(openLockedTemporary(temporary));
     if (file.get() < 0) return false;
     keepPermissions(file.get(), target);
-    const bool replaced = ::ftruncate(file.get(), 0) == 0 && writeAll(file.get(), text) &&
-                          ::fsync(file.get()) == 0 &&
+    const bool replaced = ::ftruncate(file.get(), 0) == 0 && writeAll(file.get(), text) && ::fsync(file.get()) == 0 &&
                           ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!replaced) ::unlink(temporary.c_str());
     return replaced;
@@ -386,11 +381,9 @@ public:
 private:
     CacheSlot& slotFor(const char* path) {
         for (CacheSlot& slot : slots)
-            if (!slot.path.empty() && !NoCaseLess()(slot.path, path) && !NoCaseLess()(path, slot.path))
-                return slot;
-        return *std::min_element(slots.begin(), slots.end(), [](const CacheSlot& a, const CacheSlot& b) {
-            return a.lastAccess < b.lastAccess;
-        });
+            if (!slot.path.empty() && !NoCaseLess()(slot.path, path) && !NoCaseLess()(path, slot.path)) return slot;
+        return *std::min_element(slots.begin(), slots.end(),
+                                 [](const CacheSlot& a, const CacheSlot& b) { return a.lastAccess < b.lastAccess; });
     }
 
     // The slot stays invalid until the new content is in place, so a failed allocation leaves
@@ -467,12 +460,13 @@ int copyNames(const NamedMap& names, char* out, int outSize) {
     return int(used);
 }
 
-int copyResult(const ProfileContent& content, const char* section, const char* key,
-               const char* defaultValue, char* out, int outSize) {
+int copyResult(const ProfileContent& content, const char* section, const char* key, const char* defaultValue, char* out,
+               int outSize) {
     if (!section) return copyNames(content, out, outSize);
     const auto found = content.find(section);
-    if (!key) return found == content.end() ? copyNames(ProfileContent{}, out, outSize)
-                                            : copyNames(found->second, out, outSize);
+    if (!key)
+        return found == content.end() ? copyNames(ProfileContent{}, out, outSize)
+                                      : copyNames(found->second, out, outSize);
     if (found != content.end()) {
         const auto entry = found->second.find(key);
         if (entry != found->second.end()) return copyText(presentedValue(entry->second), out, outSize);
@@ -484,14 +478,13 @@ bool hasFileName(const char* file) { return file && *file; }
 
 }  // namespace
 
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                            char* out, int outSize, const char* file) noexcept {
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out, int outSize,
+                            const char* file) noexcept {
     if (!out || outSize <= 0) return 0;
     if (hasFileName(file)) {
         try {
             const std::lock_guard<std::recursive_mutex> hold(profileLock());
-            return copyResult(profileCache().use(file).content, section, key, defaultValue, out,
-                              outSize);
+            return copyResult(profileCache().use(file).content, section, key, defaultValue, out, outSize);
         } catch (...) {
             // Out of memory: answer as for a file that cannot be read.
         }
@@ -499,8 +492,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     return copyResult(ProfileContent{}, section, key, defaultValue, out, outSize);
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file) noexcept {
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) noexcept {
     if (!section || (key && !*key) || !hasFileName(file)) return false;
     if (!key) {
         return changeProfile(file, [&](ProfileContent& content) {
@@ -531,8 +523,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     });
 }
 
-bool WritePrivateProfileSection(const char* section, const char* content,
-                                const char* file) noexcept {
+bool WritePrivateProfileSection(const char* section, const char* content, const char* file) noexcept {
     if (!section || !isStorableSection(section) || !hasFileName(file)) return false;
     try {
         ProfileSection replacement;

@@ -3,14 +3,13 @@
 // request, with the thread that made it. Plug-ins call it from the audio thread too (learned MIDI
 // controllers), so records go into storage reserved up front, under a short lock.
 
-#include "host/unknown.h"
-
-#include "pluginterfaces/vst/ivsteditcontroller.h"
-
 #include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "host/unknown.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 namespace rzhost {
 
@@ -21,7 +20,7 @@ public:
     struct Edit {
         EditKind kind;
         Steinberg::Vst::ParamID id;
-        Steinberg::Vst::ParamValue value; // only meaningful for Perform
+        Steinberg::Vst::ParamValue value;  // only meaningful for Perform
         std::thread::id thread;
     };
 
@@ -51,4 +50,4 @@ private:
     std::size_t dropped = 0;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

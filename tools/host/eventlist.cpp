@@ -10,8 +10,7 @@ namespace {
 
 constexpr int32 kNoNoteId = -1;
 
-Vst::Event noteEvent(int32 sampleOffset, Vst::Event::EventTypes type)
-{
+Vst::Event noteEvent(int32 sampleOffset, Vst::Event::EventTypes type) {
     Vst::Event e{};
     e.busIndex = 0;
     e.sampleOffset = sampleOffset;
@@ -19,32 +18,25 @@ Vst::Event noteEvent(int32 sampleOffset, Vst::Event::EventTypes type)
     return e;
 }
 
-} // namespace
+}  // namespace
 
-EventList::EventList(int32 eventCapacity)
-    : capacity(static_cast<std::size_t>(std::max(eventCapacity, 0)))
-{
+EventList::EventList(int32 eventCapacity) : capacity(static_cast<std::size_t>(std::max(eventCapacity, 0))) {
     events.reserve(capacity);
 }
 
-tresult PLUGIN_API EventList::getEvent(int32 index, Vst::Event& e)
-{
-    if (index < 0 || index >= getEventCount())
-        return kInvalidArgument;
+tresult PLUGIN_API EventList::getEvent(int32 index, Vst::Event& e) {
+    if (index < 0 || index >= getEventCount()) return kInvalidArgument;
     e = events[index];
     return kResultOk;
 }
 
-tresult PLUGIN_API EventList::addEvent(Vst::Event& e)
-{
-    if (events.size() == capacity)
-        return kResultFalse;
+tresult PLUGIN_API EventList::addEvent(Vst::Event& e) {
+    if (events.size() == capacity) return kResultFalse;
     events.push_back(e);
     return kResultOk;
 }
 
-tresult EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, int16 channel)
-{
+tresult EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, int16 channel) {
     Vst::Event e = noteEvent(sampleOffset, Vst::Event::kNoteOnEvent);
     e.noteOn.channel = channel;
     e.noteOn.pitch = pitch;
@@ -53,8 +45,7 @@ tresult EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, in
     return addEvent(e);
 }
 
-tresult EventList::addNoteOff(int32 sampleOffset, int16 pitch, float velocity, int16 channel)
-{
+tresult EventList::addNoteOff(int32 sampleOffset, int16 pitch, float velocity, int16 channel) {
     Vst::Event e = noteEvent(sampleOffset, Vst::Event::kNoteOffEvent);
     e.noteOff.channel = channel;
     e.noteOff.pitch = pitch;
@@ -63,4 +54,4 @@ tresult EventList::addNoteOff(int32 sampleOffset, int16 pitch, float velocity, i
     return addEvent(e);
 }
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -2,11 +2,10 @@
 // The events of one processing block, in the order they were added. Storage is reserved at
 // construction; an event that does not fit is refused.
 
-#include "host/unknown.h"
-
-#include "pluginterfaces/vst/ivstevents.h"
-
 #include <vector>
+
+#include "host/unknown.h"
+#include "pluginterfaces/vst/ivstevents.h"
 
 namespace rzhost {
 
@@ -34,4 +33,4 @@ private:
     std::size_t capacity;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -1,13 +1,12 @@
 #pragma once
 // Reads a plug-in factory: its vendor record, its classes, and creates instances.
 
-#include "host/status.h"
-
-#include "pluginterfaces/base/ipluginbase.h"
-#include "pluginterfaces/base/smartpointer.h"
-
 #include <string>
 #include <vector>
+
+#include "host/status.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
 
 namespace rzhost {
 
@@ -65,4 +64,4 @@ private:
     Steinberg::IPtr<Steinberg::IPluginFactory3> factory3;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -2,14 +2,13 @@
 // The context a host hands to the factory and to every instance: its application name, message
 // and attribute objects, and (optionally) the run loop that drives plug-in timers.
 
-#include "host/runloop.h"
-#include "host/unknown.h"
-
-#include "pluginterfaces/vst/ivsthostapplication.h"
-#include "public.sdk/source/vst/hosting/hostclasses.h"
-
 #include <string>
 #include <utility>
+
+#include "host/runloop.h"
+#include "host/unknown.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 namespace rzhost {
 
@@ -37,4 +36,4 @@ private:
     Steinberg::Vst::HostApplication sdkHost;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -15,39 +15,33 @@ constexpr char kArchitectureFolder[] = "/Contents/x86_64-linux/";
 using EntryFunction = bool (*)(void*);
 using FactoryFunction = Steinberg::IPluginFactory* (*)();
 
-bool isDirectory(const std::string& path)
-{
+bool isDirectory(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isFile(const std::string& path)
-{
+bool isFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
-std::string lastDlError()
-{
+std::string lastDlError() {
     const char* text = dlerror();
     return text ? text : "unknown error";
 }
 
-} // namespace
+}  // namespace
 
 Module::~Module() { unload(); }
 
 Module::Module(Module&& other) noexcept { swap(other); }
 
-Module& Module::operator=(Module&& other) noexcept
-{
+Module& Module::operator=(Module&& other) noexcept {
     if (this != &other) {
         unload();
         swap(other);
@@ -55,18 +49,16 @@ Module& Module::operator=(Module&& other) noexcept
     return *this;
 }
 
-void Module::swap(Module& other) noexcept
-{
+void Module::swap(Module& other) noexcept {
     std::swap(library, other.library);
     std::swap(exitModule, other.exitModule);
     std::swap(pluginFactory, other.pluginFactory);
     std::swap(path, other.path);
 }
 
-std::string Module::libraryPathOf(const std::string& bundlePath)
-{
+std::string Module::libraryPathOf(const std::string& bundlePath) {
     const std::string bundle = withoutTrailingSlashes(bundlePath);
-    const std::size_t nameStart = bundle.find_last_of('/') + 1; // npos + 1 == 0
+    const std::size_t nameStart = bundle.find_last_of('/') + 1;  // npos + 1 == 0
     const std::string folderName = bundle.substr(nameStart);
     const std::size_t suffixLength = sizeof(kBundleSuffix) - 1;
     if (folderName.size() <= suffixLength ||
@@ -76,20 +68,16 @@ std::string Module::libraryPathOf(const std::string& bundlePath)
     return bundle + kArchitectureFolder + name + ".so";
 }
 
-Status Module::load(const std::string& bundlePath)
-{
+Status Module::load(const std::string& bundlePath) {
     unload();
-    if (!isDirectory(bundlePath))
-        return Status::failure("bundle folder not found: " + bundlePath);
+    if (!isDirectory(bundlePath)) return Status::failure("bundle folder not found: " + bundlePath);
     const std::string soPath = libraryPathOf(bundlePath);
     if (soPath.empty())
         return Status::failure("not a VST 3 bundle (the folder name must end in \".vst3\"): " + bundlePath);
-    if (!isFile(soPath))
-        return Status::failure("plug-in library not found: " + soPath);
+    if (!isFile(soPath)) return Status::failure("plug-in library not found: " + soPath);
 
     void* handle = dlopen(soPath.c_str(), RTLD_LOCAL | RTLD_NOW);
-    if (!handle)
-        return Status::failure("cannot load " + soPath + ": " + lastDlError());
+    if (!handle) return Status::failure("cannot load " + soPath + ": " + lastDlError());
 
     const auto enter = reinterpret_cast<EntryFunction>(dlsym(handle, "ModuleEntry"));
     const auto leave = reinterpret_cast<ExitFunction>(dlsym(handle, "ModuleExit"));
@@ -116,12 +104,9 @@ Status Module::load(const std::string& bundlePath)
     return Status::success();
 }
 
-void Module::unload()
-{
-    if (!library)
-        return;
-    if (pluginFactory)
-        pluginFactory->release();
+void Module::unload() {
+    if (!library) return;
+    if (pluginFactory) pluginFactory->release();
     exitModule();
     dlclose(library);
     library = nullptr;
@@ -130,4 +115,4 @@ void Module::unload()
     path.clear();
 }
 
-} // namespace rzhost
+}  // namespace rzhost

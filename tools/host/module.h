@@ -1,11 +1,10 @@
 #pragma once
 // A loaded VST 3 bundle: the shared library inside it, its entry points and its factory.
 
-#include "host/status.h"
-
-#include "pluginterfaces/base/ipluginbase.h"
-
 #include <string>
+
+#include "host/status.h"
+#include "pluginterfaces/base/ipluginbase.h"
 
 namespace rzhost {
 
@@ -45,4 +44,4 @@ private:
     std::string path;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -2,11 +2,10 @@
 // Parameter changes for one processing block: one queue of (sample offset, value) points per
 // parameter. Storage is reserved at construction; nothing grows afterwards.
 
-#include "host/unknown.h"
-
-#include "pluginterfaces/vst/ivstparameterchanges.h"
-
 #include <vector>
+
+#include "host/unknown.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 
 namespace rzhost {
 
@@ -63,4 +62,4 @@ private:
     Steinberg::int32 used = 0;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -3,20 +3,19 @@
 // the buses, set up processing, activate, process blocks with notes and parameter changes, read
 // and write state, and tear down in reverse. Every SDK call's result is returned unchanged.
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "host/componenthandler.h"
 #include "host/factory.h"
 #include "host/processbuffers.h"
 #include "host/status.h"
-
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace rzhost {
 
@@ -125,4 +124,4 @@ private:
     bool processing = false;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -12,14 +12,11 @@ constexpr double kSecondsPerMinute = 60.0;
 constexpr int32 kTimeSignatureBeats = 4;
 constexpr int32 kTimeSignatureUnit = 4;
 
-} // namespace
+}  // namespace
 
 ProcessBuffers::ProcessBuffers(int32 channelCount, int32 maxFrameCount, Vst::SymbolicSampleSizes size,
                                double sampleRate)
-    : channels(std::max(channelCount, 0))
-    , maxFrames(std::max(maxFrameCount, 0))
-    , sampleSize(size)
-{
+    : channels(std::max(channelCount, 0)), maxFrames(std::max(maxFrameCount, 0)), sampleSize(size) {
     const auto total = static_cast<std::size_t>(channels) * static_cast<std::size_t>(maxFrames);
     if (is64Bit()) {
         storage64.assign(total, 0.0);
@@ -55,10 +52,8 @@ ProcessBuffers::ProcessBuffers(int32 channelCount, int32 maxFrameCount, Vst::Sym
     processData.processContext = &processContext;
 }
 
-Vst::ProcessData* ProcessBuffers::beginBlock(int32 frames)
-{
-    if (frames < 0 || frames > maxFrames)
-        return nullptr;
+Vst::ProcessData* ProcessBuffers::beginBlock(int32 frames) {
+    if (frames < 0 || frames > maxFrames) return nullptr;
     std::fill(storage32.begin(), storage32.end(), 0.f);
     std::fill(storage64.begin(), storage64.end(), 0.0);
     outputBus.silenceFlags = 0;
@@ -70,52 +65,38 @@ Vst::ProcessData* ProcessBuffers::beginBlock(int32 frames)
     return &processData;
 }
 
-void ProcessBuffers::endBlock()
-{
+void ProcessBuffers::endBlock() {
     eventsIn.clear();
     changesIn.clear();
     processContext.projectTimeSamples += processData.numSamples;
     processContext.continousTimeSamples += processData.numSamples;
 }
 
-void ProcessBuffers::setTempo(double beatsPerMinute)
-{
-    processContext.tempo = beatsPerMinute;
-}
+void ProcessBuffers::setTempo(double beatsPerMinute) { processContext.tempo = beatsPerMinute; }
 
-void ProcessBuffers::setProjectTime(Vst::TSamples samples)
-{
+void ProcessBuffers::setProjectTime(Vst::TSamples samples) {
     processContext.projectTimeSamples = samples;
     processContext.continousTimeSamples = samples;
 }
 
-void ProcessBuffers::attachContext(bool attached)
-{
-    contextAttached = attached;
-}
+void ProcessBuffers::attachContext(bool attached) { contextAttached = attached; }
 
-void ProcessBuffers::updateMusicalPosition()
-{
-    if (processContext.sampleRate <= 0.0)
-        return;
+void ProcessBuffers::updateMusicalPosition() {
+    if (processContext.sampleRate <= 0.0) return;
     const double seconds = static_cast<double>(processContext.projectTimeSamples) / processContext.sampleRate;
     processContext.projectTimeMusic = seconds * processContext.tempo / kSecondsPerMinute;
 }
 
-double ProcessBuffers::sample(int32 channel, int32 frame) const
-{
-    if (channel < 0 || channel >= channels || frame < 0 || frame >= maxFrames)
-        return 0.0;
+double ProcessBuffers::sample(int32 channel, int32 frame) const {
+    if (channel < 0 || channel >= channels || frame < 0 || frame >= maxFrames) return 0.0;
     const std::size_t at = static_cast<std::size_t>(channel) * maxFrames + frame;
     return is64Bit() ? storage64[at] : static_cast<double>(storage32[at]);
 }
 
-std::vector<double> ProcessBuffers::channel(int32 index) const
-{
+std::vector<double> ProcessBuffers::channel(int32 index) const {
     std::vector<double> frames;
-    for (int32 frame = 0; frame < processData.numSamples; ++frame)
-        frames.push_back(sample(index, frame));
+    for (int32 frame = 0; frame < processData.numSamples; ++frame) frames.push_back(sample(index, frame));
     return frames;
 }
 
-} // namespace rzhost
+}  // namespace rzhost

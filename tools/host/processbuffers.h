@@ -3,13 +3,12 @@
 // 64 bits, the input and output events, the input and output parameter changes and a transport
 // context. Storage is sized for `maxFrames` at construction.
 
+#include <vector>
+
 #include "host/eventlist.h"
 #include "host/parameterchanges.h"
-
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
-
-#include <vector>
 
 namespace rzhost {
 
@@ -72,4 +71,4 @@ private:
     Steinberg::Vst::ProcessData processData;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

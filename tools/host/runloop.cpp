@@ -14,24 +14,20 @@ using namespace Steinberg::Linux;
 // A timer asking for no interval at all would fire without end inside one pump.
 constexpr RunLoop::Milliseconds kShortestInterval = 1;
 
-} // namespace
+}  // namespace
 
-tresult PLUGIN_API RunLoop::queryInterface(const TUID iid, void** obj)
-{
+tresult PLUGIN_API RunLoop::queryInterface(const TUID iid, void** obj) {
     // IRunLoop's identifier is only declared by the SDK headers, so compare its inline TUID.
     return answerInterface<IRunLoop>(this, iid, INLINE_UID_OF(IRunLoop), obj);
 }
 
-tresult PLUGIN_API RunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd)
-{
-    if (!handler || fd < 0)
-        return kInvalidArgument;
+tresult PLUGIN_API RunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
+    if (!handler || fd < 0) return kInvalidArgument;
     eventHandlers.push_back({handler, fd});
     return kResultOk;
 }
 
-tresult PLUGIN_API RunLoop::unregisterEventHandler(IEventHandler* handler)
-{
+tresult PLUGIN_API RunLoop::unregisterEventHandler(IEventHandler* handler) {
     bool found = false;
     for (auto& entry : eventHandlers)
         if (entry.handler == handler) {
@@ -41,17 +37,14 @@ tresult PLUGIN_API RunLoop::unregisterEventHandler(IEventHandler* handler)
     return found ? kResultOk : kInvalidArgument;
 }
 
-tresult PLUGIN_API RunLoop::registerTimer(ITimerHandler* handler, Milliseconds interval)
-{
-    if (!handler)
-        return kInvalidArgument;
+tresult PLUGIN_API RunLoop::registerTimer(ITimerHandler* handler, Milliseconds interval) {
+    if (!handler) return kInvalidArgument;
     const Milliseconds step = std::max(interval, kShortestInterval);
     timers.push_back({handler, step, clock + step});
     return kResultOk;
 }
 
-tresult PLUGIN_API RunLoop::unregisterTimer(ITimerHandler* handler)
-{
+tresult PLUGIN_API RunLoop::unregisterTimer(ITimerHandler* handler) {
     bool found = false;
     for (auto& timer : timers)
         if (timer.handler == handler) {
@@ -61,8 +54,7 @@ tresult PLUGIN_API RunLoop::unregisterTimer(ITimerHandler* handler)
     return found ? kResultOk : kInvalidArgument;
 }
 
-int RunLoop::nextDueTimer() const
-{
+int RunLoop::nextDueTimer() const {
     int next = -1;
     for (std::size_t i = 0; i < timers.size(); ++i) {
         const Timer& timer = timers[i];
@@ -72,8 +64,7 @@ int RunLoop::nextDueTimer() const
     return next;
 }
 
-int RunLoop::pumpTimers()
-{
+int RunLoop::pumpTimers() {
     int calls = 0;
     for (int next = nextDueTimer(); next >= 0; next = nextDueTimer()) {
         timers[next].due += timers[next].interval;
@@ -86,26 +77,22 @@ int RunLoop::pumpTimers()
     return calls;
 }
 
-int RunLoop::advance(Milliseconds elapsed)
-{
+int RunLoop::advance(Milliseconds elapsed) {
     clock += elapsed;
     return pumpTimers();
 }
 
-int RunLoop::pumpEvents()
-{
+int RunLoop::pumpEvents() {
     std::vector<std::size_t> ready;
     for (std::size_t i = 0; i < eventHandlers.size(); ++i) {
         pollfd request{eventHandlers[i].fd, POLLIN, 0};
-        if (eventHandlers[i].handler && poll(&request, 1, 0) > 0 && (request.revents & POLLIN))
-            ready.push_back(i);
+        if (eventHandlers[i].handler && poll(&request, 1, 0) > 0 && (request.revents & POLLIN)) ready.push_back(i);
     }
     int calls = 0;
     for (const std::size_t i : ready) {
         // An earlier handler may have unregistered this one; entries are only dropped afterwards.
         const IPtr<IEventHandler> handler = eventHandlers[i].handler;
-        if (!handler)
-            continue;
+        if (!handler) continue;
         handler->onFDIsSet(eventHandlers[i].fd);
         ++calls;
     }
@@ -113,24 +100,20 @@ int RunLoop::pumpEvents()
     return calls;
 }
 
-void RunLoop::dropRemoved()
-{
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const Timer& t) { return !t.handler; }),
-                 timers.end());
-    eventHandlers.erase(std::remove_if(eventHandlers.begin(), eventHandlers.end(),
-                                       [](const EventHandler& e) { return !e.handler; }),
-                        eventHandlers.end());
+void RunLoop::dropRemoved() {
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const Timer& t) { return !t.handler; }), timers.end());
+    eventHandlers.erase(
+        std::remove_if(eventHandlers.begin(), eventHandlers.end(), [](const EventHandler& e) { return !e.handler; }),
+        eventHandlers.end());
 }
 
-int RunLoop::timerCount() const
-{
+int RunLoop::timerCount() const {
     return static_cast<int>(std::count_if(timers.begin(), timers.end(), [](const Timer& t) { return t.handler; }));
 }
 
-int RunLoop::eventHandlerCount() const
-{
-    return static_cast<int>(std::count_if(eventHandlers.begin(), eventHandlers.end(),
-                                          [](const EventHandler& e) { return e.handler; }));
+int RunLoop::eventHandlerCount() const {
+    return static_cast<int>(
+        std::count_if(eventHandlers.begin(), eventHandlers.end(), [](const EventHandler& e) { return e.handler; }));
 }
 
-} // namespace rzhost
+}  // namespace rzhost

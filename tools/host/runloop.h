@@ -2,12 +2,11 @@
 // The Linux run loop a host offers its plug-ins, pumped by hand: time is a counter of
 // milliseconds that only moves when the owner advances it, so timer tests are exact.
 
-#include "host/unknown.h"
+#include <vector>
 
+#include "host/unknown.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
-
-#include <vector>
 
 namespace rzhost {
 
@@ -58,4 +57,4 @@ private:
     Milliseconds clock = 0;
 };
 
-} // namespace rzhost
+}  // namespace rzhost

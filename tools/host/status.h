@@ -1,10 +1,10 @@
 #pragma once
 // Outcome of a host operation: success, or a text that says what went wrong.
 
-#include "pluginterfaces/base/funknown.h"
-
 #include <string>
 #include <utility>
+
+#include "pluginterfaces/base/funknown.h"
 
 namespace rzhost {
 
@@ -31,4 +31,4 @@ std::string resultName(Steinberg::tresult result);
 // A failure text for `call` unless `result` is kResultOk.
 Status checkResult(const char* call, Steinberg::tresult result);
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -1,10 +1,10 @@
 #pragma once
 // Conversions between the UTF-16 strings of the VST 3 interfaces and UTF-8.
 
-#include "pluginterfaces/base/ftypes.h"
-
 #include <cstddef>
 #include <string>
+
+#include "pluginterfaces/base/ftypes.h"
 
 namespace rzhost {
 
@@ -15,4 +15,4 @@ std::string toUtf8(const Steinberg::char16* text, std::size_t capacity);
 // always terminated. Malformed UTF-8 bytes become U+FFFD.
 void toUtf16(const std::string& text, Steinberg::char16* out, std::size_t capacity);
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -1,16 +1,16 @@
 #pragma once
 // Reference counting for the objects this host hands to a plug-in.
 
-#include "pluginterfaces/base/funknown.h"
-
 #include <atomic>
+
+#include "pluginterfaces/base/funknown.h"
 
 namespace rzhost {
 
 // Answers FUnknown and one interface identified by its TUID.
 template <class Interface>
-Steinberg::tresult answerInterface(Interface* self, const Steinberg::TUID asked, const Steinberg::TUID own, void** obj)
-{
+Steinberg::tresult answerInterface(Interface* self, const Steinberg::TUID asked, const Steinberg::TUID own,
+                                   void** obj) {
     if (Steinberg::FUnknownPrivate::iidEqual(asked, Steinberg::FUnknown::iid) ||
         Steinberg::FUnknownPrivate::iidEqual(asked, own)) {
         self->addRef();
@@ -27,8 +27,7 @@ Steinberg::tresult answerInterface(Interface* self, const Steinberg::TUID asked,
 template <class Interface>
 class ValueObject : public Interface {
 public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answerInterface<Interface>(this, iid, Steinberg::getTUID<Interface>(), obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
@@ -43,16 +42,13 @@ class SharedObject : public Interface {
 public:
     virtual ~SharedObject() = default;
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
         return answerInterface<Interface>(this, iid, Steinberg::getTUID<Interface>(), obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
-    Steinberg::uint32 PLUGIN_API release() override
-    {
+    Steinberg::uint32 PLUGIN_API release() override {
         const Steinberg::uint32 left = --references;
-        if (left == 0)
-            delete this;
+        if (left == 0) delete this;
         return left;
     }
 
@@ -60,4 +56,4 @@ private:
     std::atomic<Steinberg::uint32> references{1};
 };
 
-} // namespace rzhost
+}  // namespace rzhost

@@ -1,6 +1,6 @@
-#include "moduleentry.h"
-
 #include <mutex>
+
+#include "moduleentry.h"
 
 namespace {
 
@@ -9,25 +9,20 @@ namespace {
 std::mutex entryMutex;
 int entryCount = 0;
 
-} // namespace
+}  // namespace
 
-extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry (void* /*sharedLibraryHandle*/)
-{
-	std::lock_guard<std::mutex> lock (entryMutex);
-	if (entryCount == 0 && !InitModule ())
-		return false;
-	++entryCount;
-	return true;
+extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry(void* /*sharedLibraryHandle*/) {
+    std::lock_guard<std::mutex> lock(entryMutex);
+    if (entryCount == 0 && !InitModule()) return false;
+    ++entryCount;
+    return true;
 }
 
 // An exit without a matching entry is refused, so the count can never go below zero and a
 // stray call cannot tear the plug-in down under a host that still uses it.
-extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit ()
-{
-	std::lock_guard<std::mutex> lock (entryMutex);
-	if (entryCount == 0)
-		return false;
-	if (--entryCount == 0)
-		return DeinitModule ();
-	return true;
+extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit() {
+    std::lock_guard<std::mutex> lock(entryMutex);
+    if (entryCount == 0) return false;
+    if (--entryCount == 0) return DeinitModule();
+    return true;
 }
