@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/fxcontainer.h"
+
 namespace rzrender {
 
 namespace {
@@ -12,23 +14,12 @@ constexpr std::size_t kMagicOffset = 0;
 constexpr std::size_t kKindOffset = 8;
 constexpr std::size_t kIdentifierOffset = 16;
 constexpr std::size_t kPayloadSizeOffset = 156;
-// Chunks the framework writes begin with "tffp" and a 4-byte chunk version.
-constexpr std::size_t kVersionMarkerBytes = 8;
 // A program's state begins with this tag, its index and its name; older states hold only values.
 constexpr char kStateTag[] = "RZ_1.0.0";
 constexpr std::size_t kStateTagBytes = sizeof kStateTag - 1;
 // What the plug-in keeps of a program name.
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::uint8_t kFilledFlag = 1;
-
-bool tagAt(const std::uint8_t* bytes, std::size_t offset, const char* tag) {
-    return std::memcmp(bytes + offset, tag, 4) == 0;
-}
-
-std::uint32_t bigEndianAt(const std::uint8_t* bytes, std::size_t offset) {
-    return std::uint32_t(bytes[offset]) << 24 | std::uint32_t(bytes[offset + 1]) << 16 |
-           std::uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3];
-}
 
 // Little-endian fields of a chunk, read in order; a read that would pass the end fails and leaves
 // the position where it was.
@@ -150,7 +141,7 @@ bool readBankFile(const std::uint8_t* bytes, std::size_t size, BankFile& out, st
     }
     std::copy_n(bytes + kIdentifierOffset, out.identifier.size(), out.identifier.begin());
     ChunkReader reader(bytes + kHeaderBytes, payloadSize);
-    if (reader.startsWith("tffp", 4)) reader.skip(kVersionMarkerBytes);
+    if (reader.startsWith(kVersionMarkerTag, 4)) reader.skip(kVersionMarkerBytes);
     out.programs.assign(kBankPrograms, BankProgram{});
     for (int i = 0; i < kBankPrograms; ++i) {
         switch (readRecord(reader, out.programs[i])) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/fxcontainer.h"
+
 namespace rzrender {
 
 namespace {
@@ -16,18 +18,7 @@ constexpr std::size_t kNameOffset = 28;
 constexpr std::size_t kNameBytes = 28;
 constexpr std::size_t kChunkSizeOffset = 56;
 constexpr std::uint32_t kFormatVersion = 1;
-// Chunks the framework writes begin with "tffp" and a 4-byte chunk version.
-constexpr std::size_t kVersionMarkerBytes = 8;
 constexpr std::size_t kBypassFlagBytes = 4;
-
-bool tagAt(const std::uint8_t* bytes, std::size_t offset, const char* tag) {
-    return std::memcmp(bytes + offset, tag, 4) == 0;
-}
-
-std::uint32_t bigEndianAt(const std::uint8_t* bytes, std::size_t offset) {
-    return std::uint32_t(bytes[offset]) << 24 | std::uint32_t(bytes[offset + 1]) << 16 |
-           std::uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3];
-}
 
 }  // namespace
 
@@ -60,7 +51,8 @@ bool readProgramFile(const std::uint8_t* bytes, std::size_t size, ProgramFile& o
     const char* name = reinterpret_cast<const char*>(bytes + kNameOffset);
     out.name.assign(name, strnlen(name, kNameBytes));
     const std::uint8_t* chunk = bytes + kHeaderBytes;
-    const std::size_t skip = chunkSize >= kVersionMarkerBytes && tagAt(chunk, 0, "tffp") ? kVersionMarkerBytes : 0;
+    const std::size_t skip =
+        chunkSize >= kVersionMarkerBytes && tagAt(chunk, 0, kVersionMarkerTag) ? kVersionMarkerBytes : 0;
     out.chunk.assign(chunk + skip, chunk + chunkSize);
     return true;
 }
