@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source-data
-  libsndfile1-dev libsmf-dev libglib2.0-dev libstb-dev
+  libsndfile1-dev
   clang libclang-rt-14-dev ccache
 )
 
