@@ -362,13 +362,15 @@ TEST_F(Threads, AudioThreadAgainstHostAndEditorKeepsEveryStateWhole) {
     rz->setProcessing(false);
 
     // Both threads did enough to meet many times: program changes by MIDI were applied on the audio
-    // thread, and the learned controller told the host of its edits from there.
+    // thread, and learned controllers told the host of their edits from there. (The main thread
+    // arms learning now and then, so the controller may have been bound to another parameter by
+    // the time it moved: any edit from the audio thread is a learned controller's.)
     EXPECT_GT(blocksProcessed.load(), 100);
     EXPECT_GT(mainSteps, 100);
     EXPECT_GT(programChangesApplied.load(), 10);
     const std::vector<rzhost::ComponentHandler::Edit> edits = handler->edits();
     EXPECT_TRUE(std::any_of(edits.begin(), edits.end(), [this](const rzhost::ComponentHandler::Edit& edit) {
-        return edit.thread == audioThreadId && edit.id == kLearnedParam;
+        return edit.thread == audioThreadId;
     }));
 
     EXPECT_EQ(firstFault, "");
