@@ -4,9 +4,6 @@
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-// Highest corner as a fraction of the sample rate: just below Nyquist, where the poles of the
-// biquad are still inside the unit circle.
-constexpr double kHighestCornerRatio = 0.49;
 // setQ maps its argument onto 0.1 .. 1 for arguments in 0 .. 1.
 constexpr double kQScale = 0.9;
 constexpr double kQFloor = 0.1;

@@ -5,9 +5,13 @@
 // The Q of a maximally flat (Butterworth) second-order response, 1/sqrt(2).
 constexpr double kButterworthQ = 0.7071067811865476;
 
-// Normalised angular frequency 2*pi*hz/sampleRate of a corner, kept between 0 and just below the
-// Nyquist frequency: a biquad tuned at or above Nyquist has poles outside the unit circle and its
-// output grows without bound. Without a positive sample rate the corner is 0.
+// Highest corner of any filter of ours, as a fraction of the sample rate: just below Nyquist.
+// Tuned at or above Nyquist a biquad's poles leave the unit circle (and the brass filter's tangent
+// turns negative), and the output grows without bound.
+constexpr double kHighestCornerRatio = 0.49;
+
+// Normalised angular frequency 2*pi*hz/sampleRate of a corner, kept between 0 and the highest
+// corner. Without a positive sample rate the corner is 0.
 double angularFrequency(double hz, double sampleRate) noexcept;
 
 // The feedback half of an RBJ biquad, shared by every filter of the family: the poles depend only

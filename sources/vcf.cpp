@@ -1,11 +1,10 @@
 #include "vcf.h"
 
+#include "filter.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// At low sample rates the top pitches lie above the Nyquist frequency, where the tangent turns
-// negative and the filter would blow up: such cutoffs stay just below it instead.
-constexpr double kHighestCutoffFraction = 0.49;
 constexpr double kPeakScale = 1.7;
 constexpr double kLeastPeak = 0.01;
 
@@ -13,7 +12,8 @@ constexpr double kLeastPeak = 0.01;
 
 VCF::TanTable::TanTable(double sampleRate) : freq2tanW{} {
     if (!(sampleRate > 0.0)) return;
-    const double highestCutoff = kHighestCutoffFraction * sampleRate;
+    // At low sample rates the top pitches lie above Nyquist: their cutoffs stay below it.
+    const double highestCutoff = kHighestCornerRatio * sampleRate;
     for (int i = 0; i < kPitchIndexCount; ++i)
         freq2tanW[i] = std::tan(kPi * std::min(convert2Hz(i), highestCutoff) / sampleRate);
 }
