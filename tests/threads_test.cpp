@@ -177,6 +177,8 @@ protected:
         host = owned(new rzhost::HostContext);
         handler = owned(new rzhost::ComponentHandler);
         rz.reset(new RZ(iplug::InstanceInfo{}));
+        for (int i = 0; i < rz->NParams(); ++i)
+            if (rz->GetParam(i)->Type() == iplug::IParam::kTypeEnum && i != kLearnedParam) switchParams.push_back(i);
         ASSERT_EQ(rz->initialize(host), kResultOk);
         rz->setComponentHandler(handler);
         ASSERT_EQ(rz->activateBus(kAudio, kOutput, 0, true), kResultOk);
@@ -321,22 +323,8 @@ protected:
     IPtr<rzhost::ComponentHandler> handler;
     RZPtr rz;
     std::vector<std::vector<char>> programStates;
-    std::vector<int> switchParams{kOctaveUp,
-                                  kPercSustain,
-                                  kPercClavi,
-                                  kPercPiano,
-                                  kPercHarmonics,
-                                  kPercTremolo,
-                                  kEnsBrass,
-                                  kEnsOrgan,
-                                  kEnsVibratoOff,
-                                  kEnsChorus,
-                                  kEnsStrings1,
-                                  kEnsStrings2,
-                                  kEnsARVariable,
-                                  kChorusPhasePercussive,
-                                  kChorusPhaseEnsemble,
-                                  kChorusPhaseXStereo};
+    // Every switch but the learned one: edits move them, only the learned controller moves that one.
+    std::vector<int> switchParams;
     std::string programFile = (home.Path() / "program.fxp").string();
     std::string bankFile = (home.Path() / "bank.fxb").string();
     std::atomic<bool> stopAudio{false};
