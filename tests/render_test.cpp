@@ -81,6 +81,9 @@ TEST(TextEvents, MalformedLinesAreNamedByNumberAndReason) {
         {"0 0x90 6O 100\n", "DATA1 \"6O\""},
         {"99999999999999999999 0x90 60 100\n", "TIME"},
         {"0 0x 60 100\n", "STATUS \"0x\""},
+        {"0 0x90 0x-8 0x-8\n", "DATA1 \"0x-8\""},
+        {"0x-8 0x90 60 100\n", "TIME \"0x-8\""},
+        {"+5 0x90 60 100\n", "TIME \"+5\""},
     };
     for (const Case& c : cases) {
         MidiEvents events;

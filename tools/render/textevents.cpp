@@ -1,5 +1,6 @@
 #include "render/textevents.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -14,11 +15,12 @@ constexpr long long kMaxDataByte = 127;
 constexpr long long kFirstChannelStatus = 0x80;
 constexpr long long kLastChannelStatus = 0xEF;
 
-// A whole field as a non-negative integer, decimal or with a "0x" prefix.
+// A whole field as a non-negative integer, decimal or with a "0x" prefix. The digits must start
+// right away: strtoll would also take a sign or spaces after the prefix ("0x-8").
 bool parseNumber(const std::string& field, long long& value) {
-    if (field.empty() || field[0] == '-' || field[0] == '+') return false;
     const bool hex = field.size() > 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X');
     const char* digits = field.c_str() + (hex ? 2 : 0);
+    if (!std::isxdigit(static_cast<unsigned char>(*digits))) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtoll(digits, &end, hex ? 16 : 10);
