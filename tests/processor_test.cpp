@@ -159,6 +159,39 @@ TEST_F(ProcessorTest, HostEventsBecomeMidiMessages) {
     }
 }
 
+TEST_F(ProcessorTest, NoteEventsWithAPitchOutsideTheKeysAreDropped) {
+    PlugPtr plug = Start();
+    rzhost::ProcessBuffers buffers(2, kBlock, kSample64, kRate);
+    for (int16 pitch : {int16(-1), int16(128), int16(300)}) {
+        Event on{};
+        on.type = Event::kNoteOnEvent;
+        on.noteOn.pitch = pitch;
+        on.noteOn.velocity = 1.0f;
+        Event off{};
+        off.type = Event::kNoteOffEvent;
+        off.noteOff.pitch = pitch;
+        Event pressure{};
+        pressure.type = Event::kPolyPressureEvent;
+        pressure.polyPressure.pitch = pitch;
+        for (Event* e : {&on, &off, &pressure}) buffers.inputEvents().addEvent(*e);
+    }
+    plug->process(*buffers.beginBlock(kBlock));
+    EXPECT_TRUE(plug->Messages().empty());
+}
+
+// A host that set up 64-bit processing and then hands over 32-bit buffers gets no samples written
+// (doubles would run past the end of its buffers); parameters and MIDI still apply.
+TEST_F(ProcessorTest, BuffersOfAnotherSampleSizeThanSetUpAreLeftAlone) {
+    PlugPtr plug = Start(kSample64);
+    rzhost::ProcessBuffers buffers(2, kBlock, kSample32, kRate);
+    PlayClavi(*plug, buffers);
+    plug->process(*buffers.beginBlock(kBlock));
+    for (int32 channel = 0; channel < 2; ++channel)
+        for (double sample : buffers.channel(channel)) ASSERT_EQ(sample, 0.0);
+    EXPECT_DOUBLE_EQ(plug->GetParam(kPercClavi)->Value(), 1.0);
+    EXPECT_EQ(plug->Messages().size(), 1u);
+}
+
 TEST_F(ProcessorTest, EventsOutsideTheBlockLandOnItsFirstOrLastSample) {
     const int32 offsets[] = {-5, kBlock, 2147483647};
     const int32 expected[] = {0, kBlock - 1, kBlock - 1};
@@ -318,13 +351,26 @@ TEST_F(ProcessorTest, OutgoingMessagesMapToTheWrittenControllerNumbers) {
     EXPECT_FALSE(iplug::IPlugVST3ProcessorBase::MidiMsgToEvent(IMidiMsg(0, 0xF8, 0, 0), event));
 }
 
-TEST_F(ProcessorTest, SetupRefusesOtherSampleSizesAndChangesNothing) {
+TEST_F(ProcessorTest, SetupRefusesOtherSampleSizesAndUnusableRatesAndChangesNothing) {
+    struct Case {
+        const char* name;
+        int32 sampleSize;
+        double rate;
+    };
+    const Case cases[] = {
+        {"sample size 2", 2, 96000.0},          {"NaN rate", kSample64, std::nan("")},
+        {"zero rate", kSample64, 0.0},          {"negative rate", kSample32, -48000.0},
+        {"infinite rate", kSample64, HUGE_VAL}, {"rate beyond an int of samples", kSample64, 3.0e9},
+    };
     PlugPtr plug = Start();
-    ProcessSetup odd{kRealtime, 2, 4096, 96000.0};
-    EXPECT_EQ(plug->setupProcessing(odd), kResultFalse);
-    EXPECT_EQ(plug->GetSampleRate(), kRate);
-    EXPECT_EQ(plug->GetBlockSize(), kBlock);
-    EXPECT_EQ(plug->getTickLength(), 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessSetup odd{kRealtime, c.sampleSize, 4096, c.rate};
+        EXPECT_EQ(plug->setupProcessing(odd), kResultFalse);
+        EXPECT_EQ(plug->GetSampleRate(), kRate);
+        EXPECT_EQ(plug->GetBlockSize(), kBlock);
+        EXPECT_EQ(plug->getTickLength(), 48);
+    }
     EXPECT_EQ(plug->canProcessSampleSize(2), kResultFalse);
 }
 
@@ -334,7 +380,7 @@ TEST_F(ProcessorTest, AnUnsupportedStoredSampleSizeStillAppliesParametersAndMidi
     buffers.inputChanges().addChange(kPercDecay, 0, 0.25);
     buffers.inputEvents().addNoteOn(0, 60, 1.0f);
     ProcessData& data = *buffers.beginBlock(kBlock);
-    data.symbolicSampleSize = 2;  // the stored setup decides, and it stays 64-bit here
+    data.symbolicSampleSize = 2;  // a size other than the stored one: no buffers are touched
     plug->process(data);
     EXPECT_DOUBLE_EQ(plug->GetParam(kPercDecay)->Value(), 0.25);
     EXPECT_EQ(plug->Messages().size(), 1u);

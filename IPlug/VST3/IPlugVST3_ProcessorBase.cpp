@@ -27,6 +27,21 @@ int OffsetInBlock(int32 offset, int32 numSamples) { return std::clamp(offset, 0,
 // Hosts carry the channel in a 16-bit field; only the low nibble fits a status byte.
 uint8_t StatusWithChannel(uint8_t status, int16 channel) { return static_cast<uint8_t>(status | (channel & 0x0F)); }
 
+bool IsMidiKey(int16 pitch) { return pitch >= 0 && pitch <= 127; }
+
+bool HasValidPitch(const Event& event) {
+    switch (event.type) {
+        case Event::kNoteOnEvent:
+            return IsMidiKey(event.noteOn.pitch);
+        case Event::kNoteOffEvent:
+            return IsMidiKey(event.noteOff.pitch);
+        case Event::kPolyPressureEvent:
+            return IsMidiKey(event.polyPressure.pitch);
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config, IEditorDelegate& delegate)
@@ -36,17 +51,21 @@ bool IPlugVST3ProcessorBase::CanProcessSampleSize(int32 symbolicSampleSize) cons
     return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64;
 }
 
+bool IPlugVST3ProcessorBase::CanProcessSampleRate(double sampleRate) {
+    return sampleRate > 0.0 && sampleRate <= kHighestSampleRate;  // false for NaN too
+}
+
 bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup, ProcessSetup& storedSetup) {
-    if (!CanProcessSampleSize(setup.symbolicSampleSize)) return false;
+    if (!CanProcessSampleSize(setup.symbolicSampleSize) || !CanProcessSampleRate(setup.sampleRate)) return false;
     try {
         storedSetup = setup;
         SetSampleRate(setup.sampleRate);
         SetBlockSize(std::max(setup.maxSamplesPerBlock, 0));
         mMidiOutputQueue.Resize(GetBlockSize());
+        OnReset();  // builds the tables of a new sample rate
     } catch (const std::bad_alloc&) {
-        return false;  // a block size this machine cannot hold
+        return false;  // a block size or sample rate this machine cannot hold
     }
-    OnReset();
     return true;
 }
 
@@ -63,7 +82,9 @@ void IPlugVST3ProcessorBase::Process(ProcessData& data, ProcessSetup& setup, con
     ProcessTransport(data, setup);
     ProcessParameterChanges(data, toEditor);
     if (DoesMIDIIn()) ProcessMidiIn(data, fromEditor, toEditor);
-    if (CanProcessSampleSize(setup.symbolicSampleSize)) ProcessAudio(data, setup, outputBuses);
+    // Buffers of another sample size than the one set up would be written past their end.
+    if (CanProcessSampleSize(setup.symbolicSampleSize) && data.symbolicSampleSize == setup.symbolicSampleSize)
+        ProcessAudio(data, setup, outputBuses);
     if (DoesMIDIOut()) {
         ProcessMidiOut(data);
         ProcessSysExOut(data, sysExBuf);
@@ -136,20 +157,22 @@ void IPlugVST3ProcessorBase::ProcessMidiIn(ProcessData& data, IPlugQueue<IMidiMs
         for (int32 i = 0; i < count; ++i) {
             Event event{};
             if (events->getEvent(i, event) != kResultOk) continue;
+            // A pitch outside 0..127 names no key; it is dropped rather than played as another one.
+            if (!HasValidPitch(event)) continue;
             const int offset = OffsetInBlock(event.sampleOffset, data.numSamples);
             IMidiMsg msg;
             switch (event.type) {
                 case Event::kNoteOnEvent:
                     msg = IMidiMsg(offset, StatusWithChannel(0x90, event.noteOn.channel),
-                                   static_cast<uint8_t>(event.noteOn.pitch & 0x7F), ToDataByte(event.noteOn.velocity));
+                                   static_cast<uint8_t>(event.noteOn.pitch), ToDataByte(event.noteOn.velocity));
                     break;
                 case Event::kNoteOffEvent:
                     msg = IMidiMsg(offset, StatusWithChannel(0x80, event.noteOff.channel),
-                                   static_cast<uint8_t>(event.noteOff.pitch & 0x7F), 0);
+                                   static_cast<uint8_t>(event.noteOff.pitch), 0);
                     break;
                 case Event::kPolyPressureEvent:
                     msg = IMidiMsg(offset, StatusWithChannel(0xA0, event.polyPressure.channel),
-                                   static_cast<uint8_t>(event.polyPressure.pitch & 0x7F),
+                                   static_cast<uint8_t>(event.polyPressure.pitch),
                                    ToDataByte(event.polyPressure.pressure));
                     break;
                 case Event::kDataEvent:

@@ -28,10 +28,15 @@ class IPlugVST3ProcessorBase : public IPlugProcessor {
 public:
     IPlugVST3ProcessorBase(const Config& config, IEditorDelegate& delegate);
 
-    // Fails, changing nothing, for sample sizes other than 32 and 64 bits.
+    // The highest sample rate accepted; the engine counts samples per millisecond in an int.
+    static constexpr double kHighestSampleRate = 10.0e6;
+
+    // Fails, changing nothing, for sample sizes other than 32 and 64 bits and for sample rates that
+    // are not a positive number up to the highest one.
     bool SetupProcessing(const Steinberg::Vst::ProcessSetup& setup, Steinberg::Vst::ProcessSetup& storedSetup);
     bool SetProcessing(bool processing);
     bool CanProcessSampleSize(Steinberg::int32 symbolicSampleSize) const;
+    static bool CanProcessSampleRate(double sampleRate);
 
     void Process(Steinberg::Vst::ProcessData& data, Steinberg::Vst::ProcessSetup& setup,
                  const Steinberg::Vst::BusList& outputBuses, IPlugQueue<IMidiMsg>& fromEditor,
