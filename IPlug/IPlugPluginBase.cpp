@@ -113,6 +113,8 @@ bool IPluginBase::RestorePreset(int idx) {
             mDeferredProgram.store(idx);
             return false;
         }
+        // A change put off earlier is older than this one and must not replace it later.
+        mDeferredProgram.store(-1);
     } else {
         guard.lock();
     }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "IPlugMidiQueue.h"
@@ -197,6 +200,40 @@ TEST(HostIdentityTest, FirstMatchingSubstringNamesTheHost) {
     const Case cases[] = {{"REAPER", 1},       {"Ardour 8.4", 28},    {"Mixbus32C", 45}, {"WaveLab Elements 11", 32},
                           {"WaveLab Pro", 31}, {"Bitwig Studio", 34}, {"Some Host", 0},  {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(iplug::IPluginBase::LookUpHost(c.name), c.code) << c.name;
+}
+
+// Program changes from the audio thread: one that meets a busy program list is put off to the next
+// block, and a later one that finds the list free wins over it.
+TEST(ProgramChangeTest, APutOffChangeNeverOverridesALaterOne) {
+    struct ProgramList : iplug::IPluginBase {
+        ProgramList() : IPluginBase(3, 8) {}
+        bool OnAudioThread() const override { return true; }
+    } plug;
+    for (int i = 0; i < 8; ++i) plug.RestorePreset(i);
+    plug.RestorePreset(0);
+    // Runs `change` here while another thread (the editor) holds the program list.
+    auto whileBusy = [&plug](auto change) {
+        std::atomic<bool> held{false}, done{false};
+        std::thread editor([&] {
+            std::lock_guard<iplug::ProgramLock> busy(plug.Programs());
+            held = true;
+            while (!done) std::this_thread::yield();
+        });
+        while (!held) std::this_thread::yield();
+        change();
+        done = true;
+        editor.join();
+    };
+
+    whileBusy([&] { EXPECT_FALSE(plug.RestorePreset(3)); });
+    EXPECT_TRUE(plug.RestorePreset(5));
+    plug.ApplyDeferredProgramChange();  // the next block
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), 5);
+
+    whileBusy([&] { EXPECT_FALSE(plug.RestorePreset(6)); });
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), 5);
+    plug.ApplyDeferredProgramChange();
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), 6);
 }
 
 TEST(MidiMsgTest, ReadingsFollowTheMessageKind) {
