@@ -8,18 +8,20 @@ void Synth::OnParamChange(int paramIdx) {
     applyMidiLearn();
 }
 
+// The pending values are cleared before learning is armed: a controller arriving on the audio thread
+// in between would otherwise complete a learn with a value left from the previous one.
 void Synth::doMidiLearn(bool on) noexcept {
-    unlearnMode = false;
-    learning = on;
     pendingController = -1;
     pendingParameter = -1;
+    unlearnMode = false;
+    learning = on;
 }
 
 void Synth::doMidiUnlearn(bool on) noexcept {
-    unlearnMode = true;
-    learning = on;
     pendingController = -1;
     pendingParameter = -1;
+    unlearnMode = true;
+    learning = on;
 }
 
 void Synth::setMidiLearnCC(int controller) noexcept {
