@@ -30,6 +30,7 @@ constexpr const char* kOlderConfigFolderFormat = "%s/Library/Application Support
 constexpr size_t kMaxConfigFolderLength = 1024;
 // The folder and the file get exactly these bits, whatever the host's file-creation mask.
 constexpr mode_t kConfigFolderPermissions = 0774;
+constexpr mode_t kUserFolderPermissions = 0777;
 constexpr mode_t kConfigFilePermissions = 0666;
 constexpr size_t kCopyChunkSize = 4096;
 
@@ -83,8 +84,9 @@ double leadingNumber(const std::string& text) {
     return number;
 }
 
-// Infinite or enormous scales would overflow the window size computed from them.
-bool isUsableScale(double scale) { return scale > 0.0 && scale <= FLT_MAX; }
+// The scale is kept as a float: it must be positive once it is one (1e-50 would become 0), and
+// infinite or enormous scales would overflow the window size computed from them.
+bool isUsableScale(double scale) { return scale <= FLT_MAX && static_cast<float>(scale) > 0.0f; }
 
 std::string formatScale(float scale) {
     char text[kFormattedScaleSize];
@@ -163,6 +165,9 @@ bool Synth::locateConfigFile() {
         configFolder.Set("");
         return false;
     }
+    // Without a Music folder every setting would be lost with the session: it is made like any
+    // user folder (the file-creation mask applies), then the maker's folder inside it.
+    ::mkdir(music.c_str(), kUserFolderPermissions);
     createFolder(configFolder.Get(), kConfigFolderPermissions);
     configFile.Set(configFolder.Get());
     configFile.Append(kConfigFileName);

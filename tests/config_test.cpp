@@ -242,8 +242,8 @@ TEST(ConfigFile, SwitchesAndScaleTakeOnlyUsableValues) {
         float scale;
     };
     const ScaleCase scaleCases[] = {
-        {"0.75", 0.75f}, {"1.5 wide", 1.5f}, {"+2", 2.0f},  {"0", 0.5f},     {"-1", 0.5f},
-        {"abc", 0.5f},   {"inf", 0.5f},      {"nan", 0.5f}, {"1e999", 0.5f}, {"", 0.5f},
+        {"0.75", 0.75f}, {"1.5 wide", 1.5f}, {"+2", 2.0f},    {"0", 0.5f}, {"-1", 0.5f},    {"abc", 0.5f},
+        {"inf", 0.5f},   {"nan", 0.5f},      {"1e999", 0.5f}, {"", 0.5f},  {"1e-50", 0.5f},
     };
     for (const ScaleCase& c : scaleCases) {
         SCOPED_TRACE(std::string("Scale=") + c.text);
@@ -280,7 +280,6 @@ TEST(ConfigFile, WithoutAPlaceForTheFileEverySettingKeepsItsDefault) {
         bool unsetHome;
     };
     const Case cases[] = {
-        {"no Music folder", false, false, false},
         {"read-only Music folder", true, true, false},
         {"no home", false, false, true},
     };
@@ -300,6 +299,16 @@ TEST(ConfigFile, WithoutAPlaceForTheFileEverySettingKeepsItsDefault) {
         EXPECT_FALSE(fs::exists(home.configFolder()));
         EXPECT_EQ(fs::exists(home.musicFolder()), c.musicFolder);
     }
+}
+
+TEST(ConfigFile, AMissingMusicFolderIsMadeSoThatSettingsLast) {
+    ConfigHome home(false);
+    InstrumentPtr rz = makeInstrument();
+    EXPECT_TRUE(fs::is_directory(home.musicFolder()));
+    EXPECT_EQ(permissionsOf(home.configFolder()), 0774u);
+    rz->midiThruOn = true;
+    EXPECT_EQ(rz->saveConfig(Synth::kSaveAllSettings), 0);
+    EXPECT_EQ(readKey(home.configFile(), "MIDI Global", "MIDI Thru"), "true");
 }
 
 TEST(ConfigFile, AFolderWhereTheFileShouldBeIsLeftAlone) {
