@@ -27,20 +27,8 @@ int OffsetInBlock(int32 offset, int32 numSamples) { return std::clamp(offset, 0,
 // Hosts carry the channel in a 16-bit field; only the low nibble fits a status byte.
 uint8_t StatusWithChannel(uint8_t status, int16 channel) { return static_cast<uint8_t>(status | (channel & 0x0F)); }
 
+// A pitch outside 0..127 names no key; such an event is dropped rather than played as another one.
 bool IsMidiKey(int16 pitch) { return pitch >= 0 && pitch <= 127; }
-
-bool HasValidPitch(const Event& event) {
-    switch (event.type) {
-        case Event::kNoteOnEvent:
-            return IsMidiKey(event.noteOn.pitch);
-        case Event::kNoteOffEvent:
-            return IsMidiKey(event.noteOff.pitch);
-        case Event::kPolyPressureEvent:
-            return IsMidiKey(event.polyPressure.pitch);
-        default:
-            return true;
-    }
-}
 
 }  // namespace
 
@@ -157,20 +145,21 @@ void IPlugVST3ProcessorBase::ProcessMidiIn(ProcessData& data, IPlugQueue<IMidiMs
         for (int32 i = 0; i < count; ++i) {
             Event event{};
             if (events->getEvent(i, event) != kResultOk) continue;
-            // A pitch outside 0..127 names no key; it is dropped rather than played as another one.
-            if (!HasValidPitch(event)) continue;
             const int offset = OffsetInBlock(event.sampleOffset, data.numSamples);
             IMidiMsg msg;
             switch (event.type) {
                 case Event::kNoteOnEvent:
+                    if (!IsMidiKey(event.noteOn.pitch)) continue;
                     msg = IMidiMsg(offset, StatusWithChannel(0x90, event.noteOn.channel),
                                    static_cast<uint8_t>(event.noteOn.pitch), ToDataByte(event.noteOn.velocity));
                     break;
                 case Event::kNoteOffEvent:
+                    if (!IsMidiKey(event.noteOff.pitch)) continue;
                     msg = IMidiMsg(offset, StatusWithChannel(0x80, event.noteOff.channel),
                                    static_cast<uint8_t>(event.noteOff.pitch), 0);
                     break;
                 case Event::kPolyPressureEvent:
+                    if (!IsMidiKey(event.polyPressure.pitch)) continue;
                     msg = IMidiMsg(offset, StatusWithChannel(0xA0, event.polyPressure.channel),
                                    static_cast<uint8_t>(event.polyPressure.pitch),
                                    ToDataByte(event.polyPressure.pressure));
