@@ -174,21 +174,29 @@ TEST_F(PresetFiles, ProgramLoadedIntoANeverFilledProgramIsNamedAsAUserPreset) {
     EXPECT_STREQ(other->GetPresetName(0), "user preset 1");
 }
 
+// The header both file kinds share: the container's magic, its byte size (header + payload, the
+// payload size standing in the header's last word), kind, version, plug-in identifier, plug-in
+// version and the count of values or programs.
+void expectContainerHeader(const Bytes& bytes, int32_t headerBytes, const char* kind, int32_t version, int32_t uniqueId,
+                           int32_t count) {
+    const int32_t payload = beAt(bytes, static_cast<size_t>(headerBytes) - 4);
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(headerBytes + payload));
+    EXPECT_EQ(textAt(bytes, 0, 4), "CcnK");
+    EXPECT_EQ(beAt(bytes, 4), payload + headerBytes);
+    EXPECT_EQ(textAt(bytes, 8, 4), kind);
+    EXPECT_EQ(beAt(bytes, 12), version);
+    EXPECT_EQ(beAt(bytes, 16), uniqueId);
+    EXPECT_EQ(beAt(bytes, 20), 10002);
+    EXPECT_EQ(beAt(bytes, 24), count);
+}
+
 TEST_F(PresetFiles, ProgramFileLayout) {
     plug->RestorePreset(0);
     plug->ModifyCurrentPreset("A name longer than twenty-eight bytes");
     ASSERT_TRUE(plug->SavePresetAsFXP(file("p.fxp").c_str()));
     const Bytes bytes = readBytes(file("p.fxp"));
     ASSERT_GE(bytes.size(), 76u);
-    const int32_t payload = beAt(bytes, 56);
-    EXPECT_EQ(bytes.size(), 60u + payload);
-    EXPECT_EQ(textAt(bytes, 0, 4), "CcnK");
-    EXPECT_EQ(beAt(bytes, 4), payload + 60);
-    EXPECT_EQ(textAt(bytes, 8, 4), "FPCh");
-    EXPECT_EQ(beAt(bytes, 12), 1);
-    EXPECT_EQ(beAt(bytes, 16), plug->GetUniqueID());
-    EXPECT_EQ(beAt(bytes, 20), 10002);
-    EXPECT_EQ(beAt(bytes, 24), kNumParams);
+    expectContainerHeader(bytes, 60, "FPCh", 1, plug->GetUniqueID(), kNumParams);
     EXPECT_EQ(textAt(bytes, 28, 28), std::string("A name longer than twenty-e") + '\0');
     EXPECT_EQ(textAt(bytes, 60, 8), std::string("tffp\0\0\1\0", 8));
     EXPECT_EQ(textAt(bytes, 68, 8), "RZ_1.0.0");
@@ -199,15 +207,7 @@ TEST_F(PresetFiles, BankFileLayout) {
     ASSERT_TRUE(plug->SaveBankAsFXB(file("b.fxb").c_str()));
     const Bytes bytes = readBytes(file("b.fxb"));
     ASSERT_GE(bytes.size(), 168u);
-    const int32_t payload = beAt(bytes, 156);
-    EXPECT_EQ(bytes.size(), 160u + payload);
-    EXPECT_EQ(textAt(bytes, 0, 4), "CcnK");
-    EXPECT_EQ(beAt(bytes, 4), payload + 160);
-    EXPECT_EQ(textAt(bytes, 8, 4), "FBCh");
-    EXPECT_EQ(beAt(bytes, 12), 2);
-    EXPECT_EQ(beAt(bytes, 16), plug->GetUniqueID());
-    EXPECT_EQ(beAt(bytes, 20), 10002);
-    EXPECT_EQ(beAt(bytes, 24), kPrograms);
+    expectContainerHeader(bytes, 160, "FBCh", 2, plug->GetUniqueID(), kPrograms);
     EXPECT_EQ(beAt(bytes, 28), 7);
     EXPECT_EQ(textAt(bytes, 32, 124), std::string(124, '\0'));
     EXPECT_EQ(textAt(bytes, 160, 8), std::string("tffp\0\0\1\0", 8));
