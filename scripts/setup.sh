@@ -8,6 +8,8 @@ packages=(
   juce-modules-source-data
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
+  libcairo2-dev libx11-dev libxcursor-dev libjpeg-dev libfreetype-dev fonts-roboto-unhinted
+  xvfb libxtst-dev
 )
 
 missing=()
