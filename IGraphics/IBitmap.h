@@ -42,10 +42,11 @@ public:
             const std::string& name);
 
     bool IsValid() const { return mNormal || mHigh; }
-    // Sizes in design units; the height is that of all frames together.
+    // Sizes in design units; the height is that of all frames together, a frame's height is the
+    // whole pixels of one frame.
     float W() const;
     float H() const;
-    float FrameHeight() const { return H() / static_cast<float>(N()); }
+    float FrameHeight() const;
     int N() const { return mFrames; }
     const std::string& GetName() const { return mName; }
 

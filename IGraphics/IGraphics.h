@@ -11,6 +11,7 @@
 
 #include "IBitmap.h"
 #include "IControl.h"
+#include "IControls.h"
 #include "IGraphicsStructs.h"
 #include "IPopupMenu.h"
 
@@ -27,7 +28,6 @@ class EditorRunLoop;
 
 namespace igraphics {
 
-class ICornerResizerControl;
 class IFontFace;
 
 // What a drag on the corner resizer changes: the draw scale, or the design size.
@@ -42,6 +42,8 @@ public:
     // Design sizes are limited so that the window's pixels stay within what a window system takes.
     static constexpr int kMaxDesignSize = 16384;
     static constexpr int kMaxWindowPixels = 32767;
+    // Frames per second when the maker asks for none.
+    static constexpr int kDefaultFPS = 60;
 
     IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
     virtual ~IGraphics();
@@ -184,15 +186,26 @@ public:
     platform::EditorRunLoop* GetRunLoop() const { return mRunLoop; }
 
 private:
+    // The attached controls in attach order, then the corner resizer.
     template <typename Visit>
-    void ForEachControl(Visit visit) const;
+    void ForEachControl(Visit visit) const {
+        for (const auto& control : mControls) visit(*control);
+        if (mCornerResizer) visit(*mCornerResizer);
+    }
+    void InitControl(IControl& control);
+    void OnSizeOrScaleChanged();
+    IRECT DesignBounds() const;
     void DrawControls(cairo_t* cr, const IRECT& area);
+    // Clears the dirty marks of everything that a drawing of the area fully covered.
+    void ClearDirt(const IRECT& drawn);
     void BeginGesture(IControl& control);
     void EndGesture();
-    void ReleaseCapture();
+    // Ends a press whose release never came (a modal menu or box took it).
+    void EndStalePress(float x, float y);
     // A press or double-click: the right button on a bound control asks the host for its menu.
     IControl* PressTarget(float x, float y, const IMouseMod& mod);
     void SetMouseOverControl(IControl* control, float x, float y, const IMouseMod& mod);
+    IControl* KeyTarget(float x, float y) const;
     const IFontFace* FindFont(const char* fontID) const;
 
     IGEditorDelegate& mDelegate;
