@@ -16,6 +16,8 @@
 
 namespace iplug {
 
+class IPlugVST3View;
+
 // What the host tells us about the mixer channel the plug-in sits on.
 class IPlugVST3ControllerBase {
 public:
@@ -98,7 +100,11 @@ public:
     REFCOUNT_METHODS(Steinberg::Vst::SingleComponentEffect)
 
     // Edits made inside the plug-in.
-    void SendParameterValueFromUI(int paramIdx, double normalizedValue);
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    // Opens the host's menu for the parameter at the point (design units), when the host has one.
+    bool EditorContextMenu(int paramIdx, float x, float y) override;
     void BeginInformHostOfParamChange(int paramIdx) override;
     void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
     void EndInformHostOfParamChange(int paramIdx) override;
@@ -111,7 +117,16 @@ public:
     // The lock that serialises construction of instances in the process.
     static WDL_Mutex& sMutex();
 
+    // A view this plug-in made is going away; editor resizes no longer reach it.
+    void OnViewDestroyed(IPlugVST3View* view);
+
+protected:
+    void ResizeHostView(int width, int height) override;
+
 private:
+    // The view made last, for editor resizes; a view clears it when it goes.
+    IPlugVST3View* mView = nullptr;
+
     void ApplyDeferredParamChanges();
     void StopRendering();
 
