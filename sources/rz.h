@@ -11,6 +11,7 @@
 #include "lfo.h"
 #include "oscbank.h"
 #include "rz.param.h"
+#include "rz.sizemenu.h"
 #include "synth.h"
 #include "vcf.h"
 #include "voice.h"
@@ -41,6 +42,10 @@ public:
     void allNotesOff() override;
     void initParameters() override;
     void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+
+    // One of the six window sizes; anything else changes nothing.
+    using Synth::resizeUI;
+    void resizeUI(GUI::GUISize size);
 
     // Notes, at their sample.
     void setNoteOn(int key, int velocity) noexcept;
