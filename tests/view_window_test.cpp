@@ -4,10 +4,15 @@
 // removing again and again leaves no window behind and raises no X error.
 
 #include <X11/keysym.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "IEditorSnapshot.h"
 #include "host/viewwindow.h"
 #include "view_plugin.h"
 #include "xdisplay.h"
@@ -181,6 +186,33 @@ TEST_F(EditorWindow, AViewReleasedWithoutRemovalTakesItsWindowAlong) {
     EXPECT_EQ(loop->timerCount() + loop->eventHandlerCount(), 0);
     XDestroyWindow(display, parent);
     XSync(display, False);
+}
+
+TEST_F(EditorWindow, WritesAPictureOfTheOpenEditorOnlyWhileItIsOpen) {
+    iplug::IEditorSnapshot* snapshot = nullptr;
+    ASSERT_EQ(view->queryInterface(INLINE_UID_OF(iplug::IEditorSnapshot), reinterpret_cast<void**>(&snapshot)),
+              kResultOk);
+    const std::string path = ::testing::TempDir() + "view_snapshot.png";
+    std::remove(path.c_str());
+    EXPECT_EQ(snapshot->writePNG(path.c_str()), Steinberg::kResultFalse);  // nothing open yet
+
+    plug->setParamNormalized(kBoxParam, 1.0);
+    ASSERT_NO_FATAL_FAILURE(Open(1.5f));
+    EXPECT_EQ(snapshot->writePNG(path.c_str()), kResultOk);
+    EXPECT_EQ(snapshot->writePNG("/nonexistent-folder/x.png"), Steinberg::kResultFalse);
+    snapshot->release();
+
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(picture), 1020);
+    EXPECT_EQ(cairo_image_surface_get_height(picture), 744);
+    cairo_surface_flush(picture);
+    const auto* row = cairo_image_surface_get_data(picture) + 225 * cairo_image_surface_get_stride(picture);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row + 4 * 225, sizeof pixel);
+    EXPECT_EQ(pixel & 0xFFFFFFu, 0xFFFFFFu);  // the box, at its parameter's full value
+    cairo_surface_destroy(picture);
+    std::remove(path.c_str());
 }
 
 }  // namespace
