@@ -111,6 +111,17 @@ IBKnobControl::IBKnobControl(float x, float y, const IBitmap& bitmap, int paramI
 
 void IBKnobControl::Draw(IGraphics& g) { DrawBitmapFrame(g, GetRECT(), GetValue()); }
 
+IBSwitchControl::IBSwitchControl(float x, float y, const IBitmap& bitmap, int paramIdx)
+    : IControl(IRECT(), paramIdx), IBitmapBase(bitmap) {
+    SetRECT(FrameRect(x, y));
+}
+
+void IBSwitchControl::OnMouseDown(float, float, const IMouseMod& mod) {
+    if (mod.L) SetValueFromUserInput(NextSwitchValue(GetValue(), GetBitmap().N()));
+}
+
+void IBSwitchControl::Draw(IGraphics& g) { DrawBitmapFrame(g, GetRECT(), GetValue()); }
+
 ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing,
                                        float handleSize)
     : IValueControlBase(bounds, paramIdx, direction, gearing), mHandleSize(handleSize > 0.f ? handleSize : 0.f) {}

@@ -25,7 +25,7 @@ struct KeyCase {
 };
 
 constexpr KeyCase kKeyCases[] = {
-    // what                                  key     code  mods  space  ok     vk   text  S      C      A
+    // what; host character, virtual key, modifiers, space-bar-only host; accepted, key code, text, S, C, A
     {"small letter takes its capital's code", u'a', 0, 0, false, true, 65, "a", false, false, false},
     {"capital letter", u'Z', 0, 0, false, true, 90, "Z", false, false, false},
     {"digit", u'5', 0, 0, false, true, 53, "5", false, false, false},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IGraphics.h"
 #include "IPlugVST3.h"
 
 using namespace Steinberg;
@@ -159,6 +160,21 @@ tresult IPlugVST3View::ForwardKey(char16 key, int16 keyCode, int16 modifiers, bo
 tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor) {
     mPlug.SetScreenScale(factor);
     return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3View::writePNG(const char* path) {
+    if (!path || !isAttached() || !mPlug.GetUI()) return kResultFalse;
+    return mPlug.GetUI()->WritePNG(path) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::queryInterface(const TUID iid, void** obj) {
+    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+    if (FUnknownPrivate::iidEqual(iid, INLINE_UID_OF(IEditorSnapshot))) {
+        addRef();
+        *obj = static_cast<IEditorSnapshot*>(this);
+        return kResultOk;
+    }
+    return CPluginView::queryInterface(iid, obj);
 }
 
 void IPlugVST3View::Resize(int width, int height) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "IEditorSnapshot.h"
 #include "IPlugStructs.h"
 #include "Platform/LinuxEditorRunLoop.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -19,7 +20,9 @@ class IPlugVST3;
 bool TranslateVST3Key(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers, bool spaceBarOnly,
                       IKeyPress& out);
 
-class IPlugVST3View final : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport {
+class IPlugVST3View final : public Steinberg::CPluginView,
+                            public Steinberg::IPlugViewContentScaleSupport,
+                            public IEditorSnapshot {
 public:
     // Holds a reference on the plug-in for its whole life.
     explicit IPlugVST3View(IPlugVST3& plug);
@@ -38,15 +41,14 @@ public:
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+    Steinberg::tresult PLUGIN_API writePNG(const char* path) override;
 
     // Asks the host's frame to give the view this size; ignored until the view is attached and
     // the host has handed it a frame.
     void Resize(int width, int height);
 
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     OBJ_METHODS(IPlugVST3View, Steinberg::CPluginView)
-    DEFINE_INTERFACES
-    DEF_INTERFACE(Steinberg::IPlugViewContentScaleSupport)
-    END_DEFINE_INTERFACES(Steinberg::CPluginView)
     REFCOUNT_METHODS(Steinberg::CPluginView)
 
 private:
