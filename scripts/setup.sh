@@ -8,6 +8,7 @@ packages=(
   juce-modules-source-data
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
+  libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
 )
 
 missing=()

@@ -114,11 +114,12 @@ void drawStepButton(cairo_t* cr, double width, double height, bool forward, bool
 
 void drawLampButton(cairo_t* cr, const Typeface& type, double width, double height, const std::string& caption,
                     const Colour& lamp, bool on) {
-    const ButtonFace f = drawRecess(cr, width, height, on);
-    drawFace(cr, f, rgb(58, 58, 62), rgb(24, 24, 26), on);
+    // A latching switch: its lamp and its backlit caption show the state, not the button's travel.
+    const ButtonFace f = drawRecess(cr, width, height, false);
+    drawFace(cr, f, rgb(58, 58, 62), rgb(24, 24, 26), false);
     const double lampX = f.x + 11.0, cy = f.y + f.h / 2.0;
     drawLampDot(cr, lampX, cy, 4.0, lamp, on);
-    setSource(cr, on ? palette::kTitle : palette::kPrint);
+    setSource(cr, on ? lamp.mix(rgb(255, 255, 255), 0.6) : palette::kPrintDim);
     const double textLeft = lampX + 9.0;
     const double textRight = f.x + f.w - 5.0;
     type.drawCentred(cr, caption, (textLeft + textRight) / 2.0, cy, 15.0);
