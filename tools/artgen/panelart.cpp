@@ -73,10 +73,12 @@ void drawCheek(Canvas& canvas, int left, bool outerOnLeft) {
     cairo_pattern_destroy(cast);
 }
 
+// The frame line round an area, cut where its title stands on it.
 void drawAreaFrame(cairo_t* cr, const layout::AreaInfo& area, const PrintedText& title) {
     const double l = area.bounds.left + 0.5, t = area.bounds.top + 0.5, r = area.bounds.right - 0.5,
                  b = area.bounds.bottom - 0.5, radius = 6.0;
-    const double gapLeft = title.box.left - 7.0, gapRight = title.box.right + 7.0;
+    const bool cut = !hasNameplate(area.area);
+    const double gapLeft = cut ? title.box.left - 7.0 : l + radius, gapRight = cut ? title.box.right + 7.0 : l + radius;
     for (const double offset : {-1.0, 0.0}) {
         cairo_new_path(cr);
         cairo_move_to(cr, gapRight, t + offset);
@@ -91,12 +93,41 @@ void drawAreaFrame(cairo_t* cr, const layout::AreaInfo& area, const PrintedText&
     }
 }
 
-// The section plates: a stripe of the section's colour under the frame's top line.
-void drawSectionStripe(cairo_t* cr, const layout::AreaInfo& area, const Colour& colour) {
-    const double x = area.bounds.left + 12, w = area.bounds.width() - 24, y = area.bounds.top + 18;
-    roundedRect(cr, x, y, w, 6, 2);
-    fillVertical(cr, y, y + 6, colour.scaled(1.1), colour.scaled(0.7));
-    line(cr, x + 2, y + 7.5, x + w - 2, y + 7.5, 1.0, rgb(0, 0, 0, 0.5));
+// A section's nameplate: a strip of its colour, set into the face, with the title in dark ink.
+void drawNameplate(cairo_t* cr, const Box& plate, const Colour& colour) {
+    const double x = plate.left, y = plate.top, w = plate.right - plate.left, h = plate.bottom - plate.top;
+    softShadow(cr, x, y + 1.0, w, h, 3.0, 1.5, 0.5);
+    roundedRect(cr, x, y, w, h, 3.0);
+    fillVertical(cr, y, y + h, colour.scaled(1.12), colour.scaled(0.78));
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1.0, h - 1.0, 2.5);
+    cairo_pattern_t* bevel = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgba(bevel, 0.0, 1, 1, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(bevel, 0.5, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(bevel, 1.0, 0, 0, 0, 0.4);
+    cairo_set_source(cr, bevel);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(bevel);
+}
+
+// The rockers of an area stand in one recessed rail.
+void drawRockerRail(cairo_t* cr, layout::Area area) {
+    Rect rail{};
+    for (const Control& c : layout::kControls)
+        if (c.kind == ControlClass::IWXSwitchControl && c.area == area)
+            rail = rail.width() == 0 ? c.bounds : rail.united(c.bounds);
+    if (rail.width() == 0) return;
+    const double x = rail.left - 6, y = rail.top - 6, w = rail.width() + 12, h = rail.height() + 12;
+    roundedRect(cr, x, y, w, h, 7);
+    fillVertical(cr, y, y + h, rgb(8, 8, 9, 0.85), rgb(24, 24, 26, 0.85));
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 6.5);
+    cairo_pattern_t* lip = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgba(lip, 0.0, 0, 0, 0, 0.6);
+    cairo_pattern_add_color_stop_rgba(lip, 1.0, 1, 1, 1, 0.18);
+    cairo_set_source(cr, lip);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(lip);
 }
 
 void drawKnobScale(cairo_t* cr, const Rect& bounds) {
@@ -265,10 +296,15 @@ void drawPanel(Canvas& canvas, const Typeface& type) {
     for (const PrintedText& title : titles) {
         const layout::AreaInfo& area = layout::areaInfo(title.area);
         drawAreaFrame(cr, area, title);
-        if (area.area == layout::Area::Percussive) drawSectionStripe(cr, area, palette::kPercussive);
-        if (area.area == layout::Area::Ensemble) drawSectionStripe(cr, area, palette::kEnsemble);
-        setSource(cr, palette::kTitle);
+        if (hasNameplate(area.area)) {
+            drawNameplate(cr, nameplateOf(area.area),
+                          area.area == layout::Area::Percussive ? palette::kPercussive : palette::kEnsemble);
+            setSource(cr, rgb(20, 14, 8, 0.9));
+        } else {
+            setSource(cr, palette::kTitle);
+        }
         print(cr, type, title);
+        drawRockerRail(cr, area.area);
     }
     drawControlBeds(cr);
     drawLogo(cr, type);

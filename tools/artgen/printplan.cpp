@@ -15,6 +15,9 @@ constexpr double kTitleTracking = 1.2;
 constexpr double kCaptionTracking = 1.0;
 constexpr double kDescent = 0.24;      // of the size, below the baseline
 constexpr double kBracketRise = 28.0;  // a group's caption line stands this far above the group
+constexpr double kPlateInset = 12.0;
+constexpr double kPlateTop = 18.0;
+constexpr double kPlateHeight = 26.0;
 
 Box inkBox(cairo_t* cr, const Typeface& type, const PrintedText& t) {
     const double width = t.size == t.smallSize ? type.width(cr, t.text, t.size, t.tracking)
@@ -47,6 +50,13 @@ const Control& rowControl(int row) {
 
 }  // namespace
 
+bool hasNameplate(Area area) { return area == Area::Percussive || area == Area::Ensemble; }
+
+Box nameplateOf(Area area) {
+    const layout::Rect& r = layout::areaInfo(area).bounds;
+    return {r.left + kPlateInset, r.top + kPlateTop, r.right - kPlateInset, r.top + kPlateTop + kPlateHeight};
+}
+
 Box boxOf(const layout::Rect& r) { return {double(r.left), double(r.top), double(r.right), double(r.bottom)}; }
 
 std::vector<PrintedText> planLabels(cairo_t* cr, const Typeface& type) {
@@ -70,11 +80,13 @@ std::vector<PrintedText> planTitles(cairo_t* cr, const Typeface& type) {
     for (const layout::AreaInfo& a : layout::kAreas) {
         if (!a.title) continue;
         const double width = type.smallCapsWidth(cr, a.title, kTitleSize, kTitleSmallSize, kTitleTracking);
+        const bool plate = hasNameplate(a.area);
+        const Box p = nameplateOf(a.area);
         titles.push_back(placed(cr, type,
                                 {PrintedText::Kind::Title,
                                  a.title,
-                                 a.bounds.left + kTitleIndent + width / 2.0,
-                                 a.bounds.top + 0.5,
+                                 (plate ? p.left : a.bounds.left) + kTitleIndent + width / 2.0,
+                                 plate ? (p.top + p.bottom) / 2.0 : a.bounds.top + 0.5,
                                  kTitleSize,
                                  kTitleSmallSize,
                                  kTitleTracking,

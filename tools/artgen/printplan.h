@@ -45,6 +45,11 @@ struct CaptionBracket {
     PrintedText caption;
 };
 
+// The two sections carry their titles on a coloured nameplate across their top instead of in the
+// frame line.
+bool hasNameplate(layout::Area area);
+Box nameplateOf(layout::Area area);
+
 std::vector<PrintedText> planLabels(cairo_t* cr, const Typeface& type);
 std::vector<PrintedText> planTitles(cairo_t* cr, const Typeface& type);
 std::vector<CaptionBracket> planBrackets(cairo_t* cr, const Typeface& type);
