@@ -57,6 +57,7 @@ add_dependencies(RZ rz_artwork)
 
 # A picture of the whole editor for the README: cmake --build build --target rz_editor_preview
 add_custom_target(rz_editor_preview
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_SOURCE_DIR}/docs"
   COMMAND rz-artgen --font "${RZ_FONT_SOURCE}" --preview "${CMAKE_SOURCE_DIR}/docs/editor-preview.png"
           --resources "${RZ_RESOURCES_DIR}" --program 00 "Stage Tines"
   DEPENDS rz_artwork
