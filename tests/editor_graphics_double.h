@@ -50,7 +50,7 @@ struct Script {
     std::deque<std::string> fileAnswers;
     // Texts of the items to choose, from the top menu down into sub-menus; empty dismisses.
     std::deque<std::vector<std::string>> menuChoices;
-    // Runs while a modal box, dialog or menu is open, as a host acting meanwhile would.
+    // Runs while the next modal box or file dialog is open, as a host acting meanwhile would.
     std::function<void()> whileModal;
 };
 
@@ -135,9 +135,7 @@ protected:
             choice = mScript.menuChoices.front();
             mScript.menuChoices.pop_front();
         }
-        IPopupMenu* chosen = Choose(menu, choice);
-        RunWhileModal();
-        return chosen;
+        return Choose(menu, choice);
     }
 
     void CreatePlatformTextEntry(iplug::igraphics::IControl&, const iplug::igraphics::IText&, const IRECT&, const char*,

@@ -28,8 +28,8 @@ constexpr float kBackgroundX = 40.f, kBackgroundY = 960.f;
 
 class EditorSession {
 public:
-    EditorSession() : rz(new RZ(iplug::InstanceInfo{})) {
-        File::forgetFolders();
+    // `configuration` is the text of the settings file the instrument starts with; none when empty.
+    explicit EditorSession(const std::string& configuration = "") : rz(startInstrument(configuration)) {
         install(*rz);
         open();
     }
@@ -77,6 +77,13 @@ public:
     Instrument rz;
 
 private:
+    // A new process's first command sets the editors' folders from its instrument.
+    RZ* startInstrument(const std::string& configuration) {
+        if (!configuration.empty()) ConfigHome::writeFile(home.configFile(), configuration);
+        File::forgetFolders();
+        return new RZ(iplug::InstanceInfo{});
+    }
+
     void install(RZ& instrument) {
         instrument.mMakeGraphicsFunc = [this, &instrument]() -> iplug::igraphics::IGraphics* {
             return new ScriptedGraphics(instrument, script, record);
