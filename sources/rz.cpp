@@ -89,6 +89,7 @@ RZ::RZ(const iplug::InstanceInfo& info)
     for (Voice& v : voices) v.setRZ(this);
     vibrato.setSampleRate(kVibratoTickRate);
     initParameters();
+    mMakeGraphicsFunc = [this] { return makeGraphics(); };
     createGraphics();
     loadStartupBank();
 }
