@@ -34,7 +34,6 @@ void* IGEditorDelegate::OpenWindow(void* pParent, platform::EditorRunLoop* loop)
         DeleteEditor();
         return nullptr;
     }
-    for (int i = 0; i < NParams(); ++i) mGraphics->SetControlValueFromDelegate(i, GetParam(i)->GetNormalized());
     // The layout may have chosen another size than the host made room for.
     EditorResizeFromUI(mGraphics->WindowWidth(), mGraphics->WindowHeight(), true);
     OnUIOpen();

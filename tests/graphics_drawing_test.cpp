@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "IControls.h"
 #include "graphics_headless.h"
@@ -235,6 +237,28 @@ TEST_F(GraphicsDrawing, PicturesAreSharedThroughTheProcess) {
     EXPECT_EQ(first.GetAPIBitmap(1.f), second.GetAPIBitmap(1.f));
     EXPECT_EQ(first.GetAPIBitmap(2.f), second.GetAPIBitmap(2.f));
     EXPECT_NE(first.GetAPIBitmap(1.f), first.GetAPIBitmap(2.f));
+}
+
+TEST_F(GraphicsDrawing, EditorsOnSeveralThreadsShareOnePictureAndFont) {
+    WriteFramesPNG(Path("race.png"), 4, 4, {kRed});
+    const bool haveFont = FileHead(kRoboto, 4).size() == 4;
+    constexpr int kThreads = 4;
+    const APIBitmap* pictures[kThreads] = {};
+    bool fonts[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            RecordingDelegate d(1);
+            HeadlessGraphics g(d, 10, 10);
+            pictures[t] = g.LoadBitmap(Path("race.png").c_str()).GetAPIBitmap(1.f);
+            fonts[t] = haveFont && g.LoadFont("Roboto-Regular.ttf", kRoboto);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_NE(pictures[t], nullptr);
+        EXPECT_EQ(pictures[t], pictures[0]);
+        EXPECT_EQ(fonts[t], haveFont);
+    }
 }
 
 TEST_F(GraphicsDrawing, SharedResourcesFolderComesBeforeTheNameAsAPath) {

@@ -85,7 +85,7 @@ TEST_F(HelperPrograms, KdialogFirstOnlyOnAKdeDesktop) {
         {"true", nullptr, true, true, FileDialog::Helper::KDialog, "kdialog"},
         {nullptr, "ubuntu:KDE", true, true, FileDialog::Helper::KDialog, "kdialog"},
         {nullptr, "KDE", true, false, FileDialog::Helper::Zenity, "kdialog"},
-        {nullptr, nullptr, false, false, FileDialog::Helper::None, "zenity"},
+        {nullptr, nullptr, false, false, FileDialog::Helper::NoHelper, "zenity"},
     };
     for (const Case& c : cases) {
         c.session ? (void)setenv("KDE_FULL_SESSION", c.session, 1) : (void)unsetenv("KDE_FULL_SESSION");

@@ -6,12 +6,15 @@
 // own thread sits in a modal loop.
 
 // GoogleTest first: Xlib's headers define macros (Bool, None, Status) that clash with its names.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>

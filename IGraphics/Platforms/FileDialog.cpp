@@ -72,7 +72,7 @@ FileDialog::Helper FileDialog::ChooseHelper() {
     if (OnKdeDesktop() && Installed("kdialog")) return Helper::KDialog;
     if (Installed("zenity")) return Helper::Zenity;
     if (Installed("kdialog")) return Helper::KDialog;
-    return Helper::None;
+    return Helper::NoHelper;
 }
 
 const char* FileDialog::PackageToInstall() { return OnKdeDesktop() ? "kdialog" : "zenity"; }
@@ -119,7 +119,7 @@ FileDialogAnswer FileDialog::ReadAnswer(const ChildProcess::Result& result, cons
 
 FileDialogAnswer FileDialog::Run(const FileDialogRequest& request, ModalPump* pump) {
     const Helper helper = ChooseHelper();
-    if (helper == Helper::None) {
+    if (helper == Helper::NoHelper) {
         FileDialogAnswer missing;
         missing.helperMissing = true;
         return missing;

@@ -29,7 +29,7 @@ struct FileDialogAnswer {
 
 class FileDialog {
 public:
-    enum class Helper { None, Zenity, KDialog };
+    enum class Helper { NoHelper, Zenity, KDialog };
 
     // kdialog first on a KDE desktop, otherwise zenity, otherwise whichever is installed.
     static Helper ChooseHelper();
