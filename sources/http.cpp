@@ -76,7 +76,7 @@ HttpReply CurlHttpClient::get(const std::string& url) {
     if (!trustedCertificates.empty()) {
         // The named file replaces the system's trust store rather than adding to it.
         curl_easy_setopt(curl, CURLOPT_CAINFO, trustedCertificates.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collector);

@@ -54,6 +54,11 @@ void showNewVersion(const std::string& body, VersionDialogs& dialogs) {
         dialogs.openURL(makersite::kDownloadPageURL);
 }
 
+void showInvalidCall(VersionDialogs& dialogs) {
+    const std::string text = std::string("The call to the web site ") + makersite::kName + " was invalid.";
+    dialogs.showMessageBox(kCheckTitle, text.c_str(), VersionDialogs::kOKBox);
+}
+
 void showError(VersionDialogs& dialogs) {
     const std::string text = std::string("An error occurred while contacting the web site ") + makersite::kName + ".";
     dialogs.showMessageBox(kCheckTitle, text.c_str(), VersionDialogs::kOKBox);
@@ -66,8 +71,7 @@ void checkVersion(HttpClient& http, VersionDialogs& dialogs) {
     if (!reply.body.empty()) {
         // A server's error or redirect page, not a version code: that box is the whole answer.
         if (reply.body.find('<') != std::string::npos) {
-            const std::string text = std::string("The call to the web site ") + makersite::kName + " was invalid.";
-            dialogs.showMessageBox(kCheckTitle, text.c_str(), VersionDialogs::kOKBox);
+            showInvalidCall(dialogs);
             return;
         }
         if (leadingNumber(reply.body) > kOwnVersionCode)
