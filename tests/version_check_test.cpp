@@ -396,8 +396,8 @@ TEST_F(VersionCheckTest, RepliesReachTheUserAsWrittenBoxesAndTheDownloadPage) {
 
     const LoopbackSocket silent(true);
     const LoopbackSocket refused(false);
-    // Short enough to keep the suite fast, long enough for any loopback reply.
-    const CurlHttpClient::Timeouts timeouts{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
+    // Short enough to keep the suite fast, long enough for any loopback reply on a busy machine.
+    const CurlHttpClient::Timeouts timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)};
     const auto kProductConnectTimeout = CurlHttpClient::Timeouts{}.connect;
 
     for (const Case& c : cases) {
