@@ -8,6 +8,8 @@ packages=(
   juce-modules-source-data
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
+  libcurl4-openssl-dev
+  openssl python3
 )
 
 missing=()
