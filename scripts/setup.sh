@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev ccache
   libcairo2-dev libx11-dev libxcursor-dev libjpeg-dev libfreetype-dev fonts-roboto-unhinted
   xvfb libxtst-dev
+  libcurl4-openssl-dev
+  openssl python3
 )
 
 missing=()
