@@ -164,6 +164,19 @@ TEST(Commands, EachConfirmationProceedsOnYesOnlyAndNoChangesNothing) {
     }
 }
 
+// However long the path, a box's text stays within what a box shows.
+TEST(Commands, AMessageShowingAnOverlongPathIsCut) {
+    EditorSession editor;
+    const std::string bank = "/" + std::string(2000, 'b') + ".fxb";
+    editor.rz->setStartupFxb(bank.c_str());
+    editor.script.boxAnswers.push_back(kNO);
+    editor.choose({"Unselect Startup Bank"});
+    ASSERT_EQ(editor.record.boxes.size(), 1u);
+    const std::string shown = editor.record.boxes[0].text;
+    EXPECT_EQ(shown.size(), 1023u);
+    EXPECT_EQ(shown, ("The Startup Bank is:\n" + bank).substr(0, 1023));
+}
+
 // The current sound goes into the file even when it was never stored into its program.
 TEST(Commands, ProgramAndBankFilesRoundTripThroughTheDialogs) {
     struct Case {
