@@ -53,6 +53,7 @@ protected:
         return size;
     }
 
+    IdleRunLoop idleLoop;  // first: the plug-in's idle timer is on it, not on the frame's loop
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     IPtr<TestFrame> frame = owned(new TestFrame(loop));
     PlugPtr plug;
@@ -159,6 +160,22 @@ TEST_F(EditorView, ASecondViewNeitherOpensNorClosesTheFirstOnesEditor) {
     plug->EditorResize(900, 640);  // still reaches the host through the first view
     ASSERT_FALSE(frame->resizes.empty());
     EXPECT_EQ(frame->resizes.back().getWidth(), 900);
+}
+
+TEST(EditorViewIdle, AHostWithARunLoopOnlyInTheViewsFrameDrivesTheIdleTickWithIt) {
+    ASSERT_FALSE(platform::HasHostRunLoop());
+    IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
+    IPtr<TestFrame> frame = owned(new TestFrame(loop));
+    PlugPtr plug(new ViewTestPlug);
+    ViewPtr view(plug->createView("editor"));
+    loop->advance(100);
+    EXPECT_EQ(plug->idleTicks, 0);
+    view->setFrame(frame);
+    ASSERT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    loop->advance(100);
+    EXPECT_EQ(plug->idleTicks, 100 / IPlugAPIBase::kIdleTimerMilliseconds);
+    view->removed();
+    platform::DetachHostRunLoop();
 }
 
 TEST_F(EditorView, ReopensAtTheSizeAndScaleItHadWhenRemoved) {

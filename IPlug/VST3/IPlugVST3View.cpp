@@ -4,6 +4,7 @@
 
 #include "IGraphics.h"
 #include "IPlugVST3.h"
+#include "Platform/RunLoop.h"
 
 using namespace Steinberg;
 
@@ -110,6 +111,9 @@ bool IPlugVST3View::OpenEditor() {
         mRunLoop.reset();
         return false;
     }
+    // A host that offers its run loop only through the view's frame drives the idle tick with it
+    // from now on.
+    if (!platform::HasHostRunLoop()) platform::AttachHostRunLoop(plugFrame);
     // Resizes made while the editor lays out already go through this view.
     mPlug.SetEditorView(this);
     if (mPlug.OpenWindow(systemWindow, mRunLoop.get())) return true;
