@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "palette.h"
 #include "pictures.h"
@@ -232,12 +231,11 @@ void drawOptionsButton(cairo_t* cr, const Rect& r) {
 
 void drawLogo(cairo_t* cr, const Typeface& type) {
     const double baseline = 72.0;
+    // Filled and outlined, the name is cut heavier than the labels.
     setSource(cr, palette::kTitle);
-    type.draw(cr, "RZ", 60.0, baseline, 46.0, 2.0);
-    // A second pass along the outline gives the name a heavier cut than the labels.
+    type.addPath(cr, "RZ", 60.0, baseline, 46.0, 2.0);
+    cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, 60.0, baseline);
-    cairo_text_path(cr, "R");
     cairo_stroke(cr);
     const double nameLeft = 60.0 + type.width(cr, "RZ", 46.0, 2.0) + 18.0;
     line(cr, nameLeft - 9.5, 34, nameLeft - 9.5, 76, 1.0, palette::kEngraving);
@@ -272,16 +270,19 @@ void drawControlBeds(cairo_t* cr) {
     }
 }
 
+// A caption over a group: a line with ends turned down over the group's outer controls, cut for
+// the caption in its middle.
 void drawBracket(cairo_t* cr, const CaptionBracket& b) {
-    const double gapLeft = b.caption.box.left - 8, gapRight = b.caption.box.right + 8, drop = 8.0;
-    for (const auto& [x0, x1, outer] : {std::tuple{b.left, gapLeft, b.left}, std::tuple{gapRight, b.right, b.right}}) {
-        cairo_move_to(cr, outer, b.y + drop);
-        cairo_line_to(cr, outer, b.y);
-        cairo_line_to(cr, outer == x0 ? x1 : x0, b.y);
-        cairo_set_line_width(cr, 1.0);
-        setSource(cr, palette::kEngraving);
-        cairo_stroke(cr);
-    }
+    const double drop = 8.0;
+    cairo_move_to(cr, b.left, b.y + drop);
+    cairo_line_to(cr, b.left, b.y);
+    cairo_line_to(cr, b.caption.box.left - 8, b.y);
+    cairo_move_to(cr, b.caption.box.right + 8, b.y);
+    cairo_line_to(cr, b.right, b.y);
+    cairo_line_to(cr, b.right, b.y + drop);
+    cairo_set_line_width(cr, 1.0);
+    setSource(cr, palette::kEngraving);
+    cairo_stroke(cr);
 }
 
 }  // namespace
