@@ -34,6 +34,16 @@ void drawFace(Canvas& canvas) {
     cairo_rectangle(cr, kFaceRect.left, 0, kFaceRect.width(), kHeaderBottom);
     fillVertical(cr, 0, kHeaderBottom, palette::kHeader.scaled(1.15), palette::kHeader);
     brushMetal(canvas, kFaceRect, 0.035, 0x5eed);
+    // Light from above the player: the face is brightest towards the top middle and falls off to
+    // the sides and the keys.
+    cairo_pattern_t* light = cairo_pattern_create_radial(layout::kWidth / 2.0, 120, 60, layout::kWidth / 2.0, 120, 900);
+    cairo_pattern_add_color_stop_rgba(light, 0.0, 1, 1, 1, 0.045);
+    cairo_pattern_add_color_stop_rgba(light, 0.6, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(light, 1.0, 0, 0, 0, 0.18);
+    cairo_rectangle(cr, kFaceRect.left, kHeaderBottom, kFaceRect.width(), layout::kHeight - kHeaderBottom);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
     // The chrome strip under the name board and its shadow on the face.
     line(cr, kFaceRect.left, kHeaderBottom + 0.5, kFaceRect.right, kHeaderBottom + 0.5, 1.0, rgb(0, 0, 0, 0.8));
     cairo_rectangle(cr, kFaceRect.left, kHeaderBottom + 1, kFaceRect.width(), 3);
