@@ -6,9 +6,9 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source-data
+  libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
-  libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
 )
 
 missing=()
