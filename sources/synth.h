@@ -84,6 +84,10 @@ public:
     const char* configFilePath() const { return configFile.Get(); }
     const char* pluginFolderPath() const { return pluginFolder.Get(); }
 
+    // Asks the maker's web service whether a newer release exists and tells the user in the open
+    // editor's message boxes, offering the download page. Runs only when the user asks.
+    void checkVersionAgainstWeb();
+
 protected:
     // Sends every parameter's normalised value to the editor's controls.
     void sendAllParametersToEditor();
