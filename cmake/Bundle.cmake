@@ -33,6 +33,8 @@ add_custom_command(OUTPUT "${RZ_FACTORY_BANK}"
 add_custom_target(rz_factory_bank DEPENDS "${RZ_FACTORY_BANK}")
 add_dependencies(RZ rz_factory_bank)
 
+include(cmake/Artwork.cmake)
+
 # Per-user install into ~/.vst3. The destination is read when `cmake --install` runs (HOME of the
 # one who installs, not of the one who configured), so it is given to the install script as code.
 install(CODE "file(INSTALL DESTINATION \"\$ENV{DESTDIR}\$ENV{HOME}/.vst3\" TYPE DIRECTORY

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source-data
+  libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
   libcurl4-openssl-dev
