@@ -68,15 +68,14 @@ public:
     static const std::array<int, kMidiNotes> midiNote2Key;
     static const std::array<int, kMidiNotes> midiNote2Octave;
 
-    // Number of harmonics summed into wave set k (2048 for set 0 down to 1 for set 21).
-    static int harmonicCount(int waveSet) noexcept;
-    // One period of wave set k; built by the first setSampleRate in the process.
+    // One period of wave set k: a band-limited square wave whose harmonic count falls from 2048
+    // (set 0) by sqrt(2) a set. The sets are constant data, generated when the instrument is built.
     static const double* waveSet(int waveSet) noexcept { return rect[waveSet]; }
 
     OscBank();
 
-    // Builds the wave sets once per process, takes the pitch tables of this rate and restarts all
-    // accumulators from phase 0 with zero increments. Not for the audio thread.
+    // Takes the pitch tables of this rate and restarts all accumulators from phase 0 with zero
+    // increments. Not for the audio thread.
     void setSampleRate(double sampleRate);
     void setMasterTune(double x) noexcept;
     void setTuning(double x) noexcept;
@@ -103,9 +102,8 @@ public:
     std::int32_t increment(int accumulator) const noexcept { return increments[accumulator]; }
 
 private:
-    static double rect[kWaveSets][kWaveLength];
+    static const double rect[kWaveSets][kWaveLength];
 
-    static void buildWaveSets();
     void computeIncrements() noexcept;
 
     const PitchTables* tables;
