@@ -113,5 +113,3 @@ BENCHMARK(BM_FullLoad64Voices);
 BENCHMARK(BM_FullVoicingNoNotes);
 BENCHMARK(BM_EightVoicesTwoRegisters);
 BENCHMARK(BM_ReleaseTailIntoSilence)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
