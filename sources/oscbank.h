@@ -35,6 +35,9 @@ const Table& sharedRateTable(double sampleRate) {
     return *table;
 }
 
+// A MIDI key the instrument can play; anything else names no key and is ignored wherever it enters.
+constexpr bool isMidiKey(int key) noexcept { return key >= 0 && key < 128; }
+
 // Divide-down oscillator bank: twelve master phase accumulators, one per pitch class, tuned to
 // the lowest octave (MIDI notes 21..32). Every key reads the accumulator of its pitch class and
 // takes its octave by shifting the phase left, so all keys of a pitch class are phase-locked.

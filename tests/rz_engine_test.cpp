@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -305,6 +306,41 @@ TEST(RZEngineTest, RendersKeepTheirGoldenChecksums) {
         EXPECT_GT(peak(out.left), 0.01) << c.name;
         EXPECT_EQ(checksum(out), c.hash) << c.name;
     }
+}
+
+// A key outside 0..127 names no key, whichever entry it comes through and whatever "Octave Up"
+// adds: no voice takes it and nothing sounds. Key 127 an octave up is a real key sounding above
+// the keyboard: its voice plays, silently.
+TEST(RZEngineTest, KeysOutsideTheKeyboardAreIgnoredAtEveryEntry) {
+    struct Case {
+        int key;
+        bool octaveUp;
+    };
+    const Case kCases[] = {{-1, false},  {-13, true},     {128, false},    {200, true},
+                           {255, false}, {INT_MIN, true}, {INT_MAX, true}, {1000000, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.key);
+        Instrument inst;
+        inst.set(kPercClavi, 1);
+        inst.set(kEnsStrings1, 1);
+        inst.set(kOctaveUp, c.octaveUp);
+        inst.rz().setNoteOn(c.key, 100);
+        if (c.key >= 0 && c.key < 256) inst.send({0, 0x90, static_cast<std::uint8_t>(c.key), 100}, 10);
+        const Stereo out = inst.render(4800);
+        inst.rz().setNoteOff(c.key);
+        EXPECT_LT(peak(out.left), kSilence);
+        for (int v = 0; v < RZ::kNumVoices; ++v) EXPECT_FALSE(inst.rz().voice(v).isActive()) << v;
+        Voice voice;
+        voice.setNoteOn(c.key, 100, 1);
+        EXPECT_FALSE(voice.isActive());
+    }
+    Instrument inst;
+    inst.set(kPercClavi, 1);
+    inst.set(kOctaveUp, 1);
+    const Stereo top = inst.render(4800, 512, {noteOn(0, 127)});
+    EXPECT_TRUE(inst.rz().voice(0).isActive());
+    EXPECT_EQ(inst.rz().voice(0).getSoundingKey(), 139);
+    EXPECT_LT(peak(top.left), kSilence);
 }
 
 TEST(RZEngineTest, RepeatedKeyReusesItsVoice) {
