@@ -74,6 +74,29 @@ void EG::stop() noexcept {
     }
 }
 
+void EG::endStage() noexcept {
+    switch (state) {
+        case Attack:
+            level = 1.0;
+            beginSustainDecay();
+            break;
+        case Decay:
+            beginAttack();
+            break;
+        case Release:
+            level = 0.0;
+            state = Idle;
+            break;
+        case Idle:
+            break;
+    }
+}
+
+bool EG::isSteady() const noexcept {
+    return state == Decay && !retriggerThroughZero && level == target && level != 0.0 && std::isfinite(level) &&
+           std::isfinite(coefficient);
+}
+
 void EG::setAttack(double x) noexcept {
     attack = x;
     if (state == Attack) coefficient = coefficientFor(x);

@@ -99,7 +99,12 @@ public:
     // The sample of one note at the current phase: every footage of every key that sounds this
     // note reads exactly this value, so the render loop reads each note once per bank.
     double noteValue(const NoteTap& tap) const noexcept;
+    // The samples of one note for the next n samples, as noteValue() would read them sample by
+    // sample with advance() in between.
+    void readRun(const NoteTap& tap, int n, double* out) const noexcept;
     void advance() noexcept;
+    // n samples at once.
+    void advance(int n) noexcept;
 
     const PitchTables& pitchTables() const noexcept { return *tables; }
     std::int32_t increment(int accumulator) const noexcept { return increments[accumulator]; }
@@ -139,6 +144,24 @@ inline OscBank::Footages OscBank::process(int key) const noexcept {
         if (note >= kLowestBankNote && note < kMidiNotes) out.value[j] = noteValue(tapFor(note));
     }
     return out;
+}
+
+// The phases only wrap within 28 bits, so n steps are one step of n increments.
+__attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, int n, double* out) const noexcept {
+    const std::uint32_t phase = static_cast<std::uint32_t>(phases[tap.accumulator]);
+    const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]);
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t at = (phase + static_cast<std::uint32_t>(i) * step) & kPhaseMask;
+        out[i] = tap.row[((at << tap.shift) >> 16) & (kWaveLength - 1)];
+    }
+}
+
+inline void OscBank::advance(int n) noexcept {
+    for (int k = 0; k < kAccumulators; ++k)
+        phases[k] =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(phases[k]) +
+                                       static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(increments[k])) &
+                                      kPhaseMask);
 }
 
 inline void OscBank::advance() noexcept {
