@@ -92,11 +92,6 @@ void EG::endStage() noexcept {
     }
 }
 
-bool EG::isSteady() const noexcept {
-    return state == Decay && !retriggerThroughZero && level == target && level != 0.0 && std::isfinite(level) &&
-           std::isfinite(coefficient);
-}
-
 void EG::setAttack(double x) noexcept {
     attack = x;
     if (state == Attack) coefficient = coefficientFor(x);

@@ -83,6 +83,11 @@ inline void EG::endStageIfReached() noexcept {
     if (std::isgreaterequal(level, upperEnd()) || std::islessequal(level, lowerEnd())) endStage();
 }
 
+inline bool EG::isSteady() const noexcept {
+    return state == Decay && !retriggerThroughZero && level == target && level != 0.0 && std::isfinite(level) &&
+           std::isfinite(coefficient);
+}
+
 inline EG::Stage EG::stage() const noexcept { return {target, coefficient, lowerEnd(), upperEnd()}; }
 
 inline void EG::takeSteppedLevel(double stepped) noexcept {

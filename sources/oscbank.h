@@ -146,14 +146,18 @@ inline OscBank::Footages OscBank::process(int key) const noexcept {
     return out;
 }
 
-// The phases only wrap within 28 bits, so n steps are one step of n increments.
+// The table position of a phase is bits 16 - shift .. 27 - shift of it. Moved to the top of a
+// 32-bit word (shifted left by shift + 4) the phase wraps with the word itself, and the position
+// is the word's top 12 bits: each sample then costs one addition, exactly as the sample-by-sample
+// reading would index.
 __attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, int n, double* out) const noexcept {
-    const std::uint32_t phase = static_cast<std::uint32_t>(phases[tap.accumulator]);
-    const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]);
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t at = (phase + static_cast<std::uint32_t>(i) * step) & kPhaseMask;
-        out[i] = tap.row[((at << tap.shift) >> 16) & (kWaveLength - 1)];
-    }
+    constexpr int kTopBits = 32 - kPhaseBits;
+    constexpr int kPositionShift = 32 - 12;
+    static_assert(kWaveLength == 1 << 12, "12 bits of position");
+    const int toTop = tap.shift + kTopBits;
+    std::uint32_t word = static_cast<std::uint32_t>(phases[tap.accumulator]) << toTop;
+    const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
+    for (int i = 0; i < n; ++i, word += step) out[i] = tap.row[word >> kPositionShift];
 }
 
 inline void OscBank::advance(int n) noexcept {
