@@ -218,7 +218,7 @@ void IGraphicsLinux::Dispatch(XEvent& event) {
     const bool inputAllowed = mModalSink == nullptr;
     switch (event.type) {
         case Expose:
-            mBackBuffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            mBackBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window == mWindow) OnWindowLost();

@@ -227,7 +227,7 @@ bool XPopupMenuWindow::HandleEvent(XEvent& event) {
         case Expose:
             for (auto& level : mLevels) {
                 if (level->window == event.xexpose.window) {
-                    level->buffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+                    level->buffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
                     return true;
                 }
             }

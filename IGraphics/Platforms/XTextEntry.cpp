@@ -83,7 +83,7 @@ bool XTextEntry::HandleEvent(XEvent& event) {
     switch (event.type) {
         case Expose:
             if (event.xexpose.window != mWindow) return false;
-            mBuffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            mBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             return true;
         case KeyPress: {
             switch (mModel.OnKey(KeyPressFromXEvent(event.xkey))) {
