@@ -280,15 +280,26 @@ TEST_F(PlatformWindow, TheHostDestroyingItsWindowLeavesTheEditorClosedQuietly) {
     EXPECT_EQ(loop.ActiveHandles(), 0);
 }
 
-TEST_F(PlatformWindow, ABrokenConnectionIsRetiredWithoutEndingTheProcess) {
+int gHostIOErrors = 0;
+int HostIOErrorHandler(Display*) {
+    ++gHostIOErrors;  // a host's handler would end the process here
+    return 0;
+}
+
+TEST_F(PlatformWindow, ABrokenConnectionIsRetiredWithoutReachingTheHostsIOErrorHandler) {
     ASSERT_NE(Open(), 0u);
+    const XIOErrorHandler previous = XSetIOErrorHandler(HostIOErrorHandler);
+    gHostIOErrors = 0;
     XKillClient(d, editor);  // the server drops the editor's connection
     XSync(d, False);
     EXPECT_TRUE(loop.RunUntil([&] { return !UI()->WindowIsOpen(); }));
     UI()->SetAllControlsDirty();
+    UI()->Resize(400, 300, 2.f);
     loop.RunFor(100);
     EXPECT_EQ(loop.ActiveHandles(), 0);
     delegate.CloseWindow();
+    EXPECT_EQ(gHostIOErrors, 0);
+    XSetIOErrorHandler(previous);
     // And a new editor opens on a new connection.
     EXPECT_NE(Open(), 0u);
 }
