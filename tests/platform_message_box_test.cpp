@@ -235,6 +235,21 @@ TEST_F(PlatformFileDialog, TheChosenFileAndItsFolderComeBack) {
     }
 }
 
+TEST_F(PlatformFileDialog, TheEditorTakesNoInputWhileTheDialogIsOpen) {
+    ASSERT_NE(Open(), 0u);
+    WriteZenity("/bin/sleep 1; printf '/data/live.fxb\\n'");
+    InputScript user([&](Display*, Input& in) {
+        in.Click(editor, 250, 150);  // on the recorder, while the dialog is up
+        return true;
+    });
+    WDL_String fileName(""), path("/data");
+    UI()->PromptForFile(fileName, path, EFileAction::Open, "fxb");
+    EXPECT_TRUE(user.Succeeded());
+    EXPECT_STREQ(fileName.Get(), "/data/live.fxb");
+    loop.RunFor(50);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("down", 0) == 0; }), 0);
+}
+
 TEST_F(PlatformFileDialog, WithoutADialogProgramABoxSaysWhatToInstall) {
     ASSERT_NE(Open(), 0u);
     const std::vector<Window> before = TopLevelWindows(d);

@@ -214,8 +214,8 @@ void IGraphicsLinux::Dispatch(XEvent& event) {
     }
     if (mModalSink && mModalSink->HandleEvent(event)) return;
     if (event.xany.window != mWindow) return;
-    // While a menu, a field or a box is open, the editor only repaints.
-    const bool inputAllowed = mModalSink == nullptr;
+    // While a menu, a field, a box or a file dialog is open, the editor only repaints.
+    const bool inputAllowed = mModalSink == nullptr && !mInFileDialog;
     switch (event.type) {
         case Expose:
             mBackBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
@@ -458,7 +458,9 @@ void IGraphicsLinux::PromptForFile(WDL_String& fileName, WDL_String& path, EFile
     request.folder = path.Get();
     request.name = fileName.Get();
     request.extension = extension ? extension : "";
+    mInFileDialog = true;
     const FileDialogAnswer answer = FileDialog::Run(request, mWindow ? this : nullptr);
+    mInFileDialog = false;
     fileName.Set("");
     if (answer.helperMissing) {
         ShowMessageBox(action == EFileAction::Save ? "Save File" : "Open File",

@@ -94,6 +94,7 @@ private:
     bool mCursorHidden = false;
 
     XEventSink* mModalSink = nullptr;
+    bool mInFileDialog = false;
 };
 
 }  // namespace igraphics
