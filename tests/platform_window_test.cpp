@@ -182,6 +182,10 @@ TEST_F(PlatformWindow, ScaleChangesTheWindowAndWhereControlsAre) {
     } cases[] = {{2.f, 800, 600}, {0.5f, 200, 150}, {1.f, 400, 300}};
     for (const Case& c : cases) {
         UI()->Resize(400, 300, c.scale);
+        // Drawn at once at the new size: no black frame in between.
+        EXPECT_LE(
+            ColourDistance(ScreenPixel(static_cast<int>(250 * c.scale), static_cast<int>(150 * c.scale)), 0x0000FF), 2)
+            << c.scale;
         loop.RunFor(50);
         int width = 0, height = 0;
         WindowSize(d, editor, width, height);

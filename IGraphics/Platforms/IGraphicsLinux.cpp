@@ -373,11 +373,22 @@ bool IGraphicsLinux::RunModal(XEventSink& sink, const std::function<bool()>& fin
 
 void IGraphicsLinux::PlatformResize() {
     if (!mWindow) return;
+    if (!mConnection.IsUsable()) {
+        OnWindowLost();
+        return;
+    }
     Display* d = mConnection.Get();
-    XErrorTrap trap(d);
-    XResizeWindow(d, mWindow, WindowWidth(), WindowHeight());
-    const bool buffered = mBackBuffer.Allocate(d, mWindow, mVisual, mDepth, WindowWidth(), WindowHeight());
-    if (trap.Failed() || !buffered) OnWindowLost();
+    {
+        XErrorTrap trap(d);
+        XResizeWindow(d, mWindow, WindowWidth(), WindowHeight());
+        const bool buffered = mBackBuffer.Allocate(d, mWindow, mVisual, mDepth, WindowWidth(), WindowHeight());
+        if (trap.Failed() || !buffered) {
+            OnWindowLost();
+            return;
+        }
+    }
+    // The new size drawn at once: the window never shows the fresh, black buffer.
+    Paint();
 }
 
 // ---- Cursors ------------------------------------------------------------------------------------
