@@ -18,6 +18,7 @@
 
 #include "alloc_counter.h"
 #include "config_home.h"
+#include "host/runloop.h"
 #include "host_bundle.h"
 #include "rz.param.h"
 #include "rz_fixture.h"
@@ -31,6 +32,7 @@ constexpr int kProxiesPerChannel = 130;
 constexpr int kModulationController = 1;
 constexpr int kSustainController = 64;
 constexpr int kLearnedController = 11;
+constexpr rzhost::RunLoop::Milliseconds kIdleTick = 20;
 constexpr int kChannelPressureProxy = 128;
 constexpr int kPitchWheelProxy = 129;
 // Saved settings of the instances under test: MIDI Thru on, and controller 11 bound to the organ
@@ -195,6 +197,9 @@ TEST_F(HostRealtime, CountersSeeEveryKindOfCall) {
 
 TEST_F(HostRealtime, BusyBlocksNeitherAllocateNorLock) {
     if (!rztest::kCountsRealtimeCalls) GTEST_SKIP() << "calls are counted only with glibc's own allocator";
+    IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop());
+    host->setRunLoop(loop);
+    ASSERT_EQ(factory->setHostContext(host), kResultOk);
     for (int32 bits : {32, 64}) {
         SCOPED_TRACE(bits);
         rzhost::Plugin plugin;
@@ -205,6 +210,9 @@ TEST_F(HostRealtime, BusyBlocksNeitherAllocateNorLock) {
         EXPECT_EQ(rztest::heapCalls(), 0);
         EXPECT_EQ(rztest::lockCalls(), 0);
         EXPECT_GT(peak, 0.01) << "the blocks were heard";
+        // The learned controller's edits reach the host from its main thread, never from process.
+        EXPECT_EQ(handler.performed.load(), performedBefore);
+        loop->advance(kIdleTick);
         EXPECT_GT(handler.performed.load(), performedBefore) << "the learned controller reached the host";
         EXPECT_GT(plugin.buffers()->outputEvents().getEventCount(), 0) << "MIDI Thru filled the output";
     }
