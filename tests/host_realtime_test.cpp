@@ -304,4 +304,44 @@ TEST(RealtimeInProcess, MidiProgramChangesNeitherAllocateNorLock) {
         EXPECT_EQ(std::strncmp(rz.GetPresetName(program), "user preset", 11), 0) << program;
 }
 
+// A storm of MIDI several times what the queues hold arrives in one block, MIDI Thru on: nothing
+// grows on the audio thread; the newest messages are dropped and counted, and the instrument
+// plays on.
+TEST(RealtimeInProcess, AMidiStormBeyondTheQueuesNeitherAllocatesNorLocks) {
+    if (!rztest::kCountsRealtimeCalls) GTEST_SKIP() << "calls are counted only with glibc's own allocator";
+    rztest::useTemporaryHome();
+    ScopedTestHome home;
+    rztest::resolveNextDefinitions();
+    constexpr int kBlockSize = 512;
+    rztest::Instrument inst(48000.0, kBlockSize);
+    RZ& rz = inst.rz();
+    inst.set(kPercElectricPiano, 1);
+    ConfigHome::writeFile(rz.configFilePath(), "[MIDI Global]\nMIDI Thru=true\n");
+    rz.loadConfig();
+    ASSERT_TRUE(rz.midiThru());
+    inst.render(kBlockSize);
+
+    const int capacity = iplug::IMidiQueue::CapacityFor(kBlockSize);
+    std::vector<rztest::Event> storm;
+    for (int i = 0; i < 4 * capacity; ++i)
+        storm.push_back(i % 2 ? rztest::noteOff(i % kBlockSize, 36 + i % 61)
+                              : rztest::noteOn(i % kBlockSize, 36 + i % 61));
+    rztest::Stereo out{std::vector<double>(kBlockSize), std::vector<double>(kBlockSize)};
+    const long droppedBefore = rz.droppedMidiMessages();
+    rztest::resetCounts();
+    {
+        rztest::CountingScope counting;
+        inst.renderInto(out, kBlockSize, storm);
+    }
+    EXPECT_EQ(rztest::heapCalls(), 0);
+    EXPECT_EQ(rztest::lockCalls(), 0);
+    EXPECT_EQ(rz.droppedMidiMessages() - droppedBefore, 3 * capacity);
+
+    // The next block plays a note as ever.
+    std::vector<rztest::Event> note = {rztest::noteOn(0, 60)};
+    rztest::Stereo after{std::vector<double>(8 * kBlockSize), std::vector<double>(8 * kBlockSize)};
+    inst.renderInto(after, kBlockSize, note);
+    EXPECT_GT(rztest::peak(after.left), 0.01);
+}
+
 }  // namespace
