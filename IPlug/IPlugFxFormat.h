@@ -23,12 +23,10 @@ constexpr uint32_t kBankParamsMagic = MagicOf("FxBk");
 constexpr int32_t kProgramFormatVersion = 1;
 constexpr int32_t kBankFormatVersion = 2;
 
-// Header fields of both file kinds.
-constexpr int kByteSizeOffset = 4;
+// Header fields of both file kinds, after the magic and the byte size.
 constexpr int kKindOffset = 8;
 constexpr int kFormatVersionOffset = 12;
 constexpr int kUniqueIDOffset = 16;
-constexpr int kPluginVersionOffset = 20;
 constexpr int kCountOffset = 24;  // parameters of a program, programs of a bank
 
 // Program files.
@@ -40,7 +38,6 @@ constexpr int kProgramPayloadOffset = 60;
 
 // Bank files.
 constexpr int kBankCurrentProgramOffset = 28;
-constexpr int kBankReservedOffset = 32;
 constexpr int kBankReservedBytes = 124;
 constexpr int kBankRecordsOffset = 156;      // the records of a parameter bank
 constexpr int kBankPayloadSizeOffset = 156;  // the chunk size of a chunk bank

@@ -12,8 +12,7 @@ namespace rzstate {
 
 constexpr char versionMagic[] = "RZ_1.0.0";
 constexpr int kTagBytes = sizeof versionMagic - 1;
-constexpr int kHeaderBytes = kTagBytes + 8;  // the tag, the program index and the name length
-constexpr int kStateValues = 53;             // one per parameter, in index order
+constexpr int kStateValues = 53;  // one per parameter, in index order
 constexpr int kValueBytes = 8;
 constexpr int kValuesBytes = kStateValues * kValueBytes;
 
