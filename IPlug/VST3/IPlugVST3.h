@@ -72,6 +72,9 @@ public:
 
     // IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // Answers the current value even where no idle tick has carried a change made inside the
+    // plug-in to the host yet.
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
@@ -112,6 +115,9 @@ public:
     static WDL_Mutex& sMutex();
 
 private:
+    // The exported parameters are touched on the main thread only.
+    void SyncHostParamValues() override;
+    void InformHostOfParamValuesChange() override;
     void ApplyDeferredParamChanges();
     void StopRendering();
 
