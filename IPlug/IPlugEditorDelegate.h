@@ -65,6 +65,13 @@ public:
     int GetMaxWidth() const { return mMaxWidth; }
     int GetMinHeight() const { return mMinHeight; }
     int GetMaxHeight() const { return mMaxHeight; }
+    // Whether the host may resize the editor's window by its own means.
+    bool GetHostResize() const { return mHostResize; }
+    // The host gave the editor's view a new size (pixels).
+    virtual void OnParentWindowResize(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 
 protected:
     int mEditorWidth = 0;

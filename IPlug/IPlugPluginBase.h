@@ -101,9 +101,6 @@ public:
     // True only while the host's state is being applied.
     bool IsHostRestoring() const { return mHostRestore; }
 
-    // True on the host's audio thread while it is processing; the binding knows.
-    virtual bool OnAudioThread() const { return false; }
-
     // Serialises access to the program records between threads.
     ProgramLock& Programs() const { return mProgramLock; }
 

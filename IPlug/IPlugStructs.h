@@ -96,4 +96,21 @@ struct IPreset {
     }
 };
 
+// One key event: the virtual-key code, the typed text (UTF-8, up to four bytes and a terminator)
+// and the modifiers held.
+struct IKeyPress {
+    int VK = 0;
+    char utf8[5] = {};
+    bool S = false;  // shift
+    bool C = false;  // command (control on Linux)
+    bool A = false;  // alt
+
+    IKeyPress() = default;
+    IKeyPress(const char* text, int virtualKey, bool shift = false, bool command = false, bool alt = false) noexcept
+        : VK(virtualKey), S(shift), C(command), A(alt) {
+        const size_t length = text ? strnlen(text, sizeof(utf8) - 1) : 0;
+        if (length > 0) std::memcpy(utf8, text, length);
+    }
+};
+
 }  // namespace iplug

@@ -88,6 +88,7 @@ RZ::RZ(const iplug::InstanceInfo& info) : Synth(info, iplug::MakeConfig()) {
     for (Voice& v : voices) v.setRZ(this);
     vibrato.setSampleRate(kVibratoTickRate);
     initParameters();
+    mMakeGraphicsFunc = [this] { return makeGraphics(); };
     createGraphics();
     loadStartupBank();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "IBitmap.h"
 #include "chorus.h"
 #include "eg.h"
 #include "eglanes.h"
@@ -11,7 +12,9 @@
 #include "hplp.h"
 #include "lfo.h"
 #include "oscbank.h"
+#include "rz.layout.h"
 #include "rz.param.h"
+#include "rz.sizemenu.h"
 #include "synth.h"
 #include "vcf.h"
 #include "voice.h"
@@ -43,6 +46,12 @@ public:
     void allNotesOff() override;
     void initParameters() override;
     void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+    void OnIdle() override;
+    void createGraphics() override;
+
+    // One of the six window sizes; anything else changes nothing.
+    using Synth::resizeUI;
+    void resizeUI(GUI::GUISize size);
 
     // Notes, at their sample.
     void setNoteOn(int key, int velocity) noexcept;
@@ -61,6 +70,13 @@ public:
     double gain(bool percussive, bool right) const noexcept;
 
 private:
+    // The editor.
+    using EditorBitmaps = std::array<iplug::igraphics::IBitmap, layout::kNumBitmaps>;
+    iplug::igraphics::IGraphics* makeGraphics();
+    void layoutEditor(iplug::igraphics::IGraphics& g);
+    void attachControl(iplug::igraphics::IGraphics& g, const layout::Control& control, const EditorBitmaps& bitmaps);
+    void showIndicatorLamps(iplug::igraphics::IGraphics& ui);
+
     // Driver steps.
     void handleMidiEvents() noexcept;
     // Below 1000 Hz (or before the first reset) a millisecond holds no whole sample: a tick then

@@ -204,8 +204,7 @@ int Synth::loadConfig() {
     const std::string scaleText = readSetting(kEditorSection, kScaleKey, "", kLongValueSize, file);
     if (!scaleText.empty()) {
         const double configuredScale = leadingNumber(scaleText);
-        // An open editor window would be resized to the new scale here.
-        if (isUsableScale(configuredScale)) scale = static_cast<float>(configuredScale);
+        if (isUsableScale(configuredScale)) resizeUI(static_cast<float>(configuredScale));
     }
 
     const std::string programPath = readSetting(kGlobalSection, kProgramPathKey, "", kLongValueSize, file);
@@ -227,7 +226,7 @@ int Synth::saveConfig(int selector) {
     const bool everything = selector < 0;
     writeStartupBank();
     if (everything || selector == kSaveWindowScale)
-        WritePrivateProfileString(kEditorSection, kScaleKey, formatScale(scale).c_str(), file);
+        WritePrivateProfileString(kEditorSection, kScaleKey, formatScale(editorScale()).c_str(), file);
     if (everything || selector == kSaveMidiThru)
         WritePrivateProfileString(kMidiGlobalSection, kMidiThruKey, switchText(midiThruOn), file);
     if (everything || selector == kSaveIgnoreProgramChange)

@@ -51,6 +51,8 @@ public:
     void changePreset(int index);
     void copyPreset();
     void pastePreset();
+    // True once a program was copied: there is something to paste.
+    bool hasCopiedProgram() const { return clipboard.Size() > 0; }
 
     // MIDI learn.
     void doMidiLearn(bool on) noexcept;
@@ -82,10 +84,20 @@ public:
 
     bool midiThru() const noexcept { return midiThruOn; }
     bool ignoreProgramChange() const noexcept { return ignoreProgramChangeOn; }
+    void setMidiThru(bool on) noexcept { midiThruOn = on; }
+    void setIgnoreProgramChange(bool on) noexcept { ignoreProgramChangeOn = on; }
     float windowScale() const noexcept { return scale; }
     const char* startupBankPath() const { return startupBankFile.Get(); }
     const char* configFilePath() const { return configFile.Get(); }
     const char* pluginFolderPath() const { return pluginFolder.Get(); }
+    const char* homeFolderPath() const { return homeFolder.Get(); }
+    const char* programFolderPath() const { return programFolder.Get(); }
+
+    // Editor window size. A positive scale is remembered for every later opening and applied at
+    // once to an open editor; any other is ignored.
+    virtual void resizeUI(float newScale);
+    // The open editor's scale, which a corner drag may have changed; else the remembered one.
+    float editorScale() const;
 
     // Asks the maker's web service whether a newer release exists and tells the user in the open
     // editor's message boxes, offering the download page. Runs only when the user asks.

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "IGraphics.h"
+#include "IPlugVST3View.h"
 #include "IPlugVST3_Parameter.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -354,8 +358,12 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
-    (void)name;
-    return nullptr;  // the editor is not part of this build yet
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !HasEditor()) return nullptr;
+    return new IPlugVST3View(*this);
+}
+
+void IPlugVST3::ResizeHostView(int width, int height) {
+    if (mView) mView->Resize(width, height);
 }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32, ProgramListInfo&) { return kResultFalse; }
@@ -389,6 +397,23 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
     SetParameterValue(paramIdx, normalizedValue);
     if (IParam* param = GetParam(paramIdx)) param->SetNormalized(normalizedValue);
     OnParamChangeUI(paramIdx, kUI);
+}
+
+void IPlugVST3::BeginInformHostOfParamChangeFromUI(int paramIdx) { BeginInformHostOfParamChange(paramIdx); }
+
+void IPlugVST3::EndInformHostOfParamChangeFromUI(int paramIdx) { EndInformHostOfParamChange(paramIdx); }
+
+bool IPlugVST3::EditorContextMenu(int paramIdx, float x, float y) {
+    if (!mView || !ValidParam(paramIdx) || !GetUI()) return false;
+    FUnknownPtr<IComponentHandler3> handler(componentHandler);
+    if (!handler) return false;
+    const ParamID id = static_cast<ParamID>(paramIdx);
+    const IPtr<IContextMenu> menu = owned(handler->createContextMenu(mView, &id));
+    if (!menu) return false;
+    // The host places its menu in the view's pixels.
+    const float scale = GetUI()->GetTotalScale();
+    menu->popup(static_cast<UCoord>(x * scale), static_cast<UCoord>(y * scale));
+    return true;
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { beginEdit(static_cast<ParamID>(paramIdx)); }

@@ -16,6 +16,8 @@
 
 namespace iplug {
 
+class IPlugVST3View;
+
 // What the host tells us about the mixer channel the plug-in sits on.
 class IPlugVST3ControllerBase {
 public:
@@ -101,7 +103,11 @@ public:
     REFCOUNT_METHODS(Steinberg::Vst::SingleComponentEffect)
 
     // Edits made inside the plug-in.
-    void SendParameterValueFromUI(int paramIdx, double normalizedValue);
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    // Opens the host's menu for the parameter at the point (design units), when the host has one.
+    bool EditorContextMenu(int paramIdx, float x, float y) override;
     void BeginInformHostOfParamChange(int paramIdx) override;
     void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
     void EndInformHostOfParamChange(int paramIdx) override;
@@ -114,10 +120,19 @@ public:
     // The lock that serialises construction of instances in the process.
     static WDL_Mutex& sMutex();
 
+    // The view whose editor is open (or opening), which editor resizes and the host's context menu
+    // go through; nullptr when none.
+    void SetEditorView(IPlugVST3View* view) { mView = view; }
+
+protected:
+    void ResizeHostView(int width, int height) override;
+
 private:
     // The exported parameters are touched on the main thread only.
     void SyncHostParamValues() override;
     void InformHostOfParamValuesChange() override;
+    IPlugVST3View* mView = nullptr;
+
     void ApplyDeferredParamChanges();
     void StopRendering();
 

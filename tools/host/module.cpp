@@ -5,9 +5,20 @@
 
 #include <utility>
 
+
 namespace rzhost {
 
 namespace {
+
+// Under the leak checker a library stays mapped after it is closed: once unmapped, whatever the
+// plug-in's dependencies keep for the whole process (their one-time set-up) looks like a leak
+// with no name to it, and a real leak could not be told from it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMappedWhenChecked = RTLD_NODELETE;
+#else
+constexpr int kKeepMappedWhenChecked = 0;
+#endif
+
 
 constexpr char kBundleSuffix[] = ".vst3";
 constexpr char kArchitectureFolder[] = "/Contents/x86_64-linux/";
@@ -76,7 +87,7 @@ Status Module::load(const std::string& bundlePath) {
         return Status::failure("not a VST 3 bundle (the folder name must end in \".vst3\"): " + bundlePath);
     if (!isFile(soPath)) return Status::failure("plug-in library not found: " + soPath);
 
-    void* handle = dlopen(soPath.c_str(), RTLD_LOCAL | RTLD_NOW);
+    void* handle = dlopen(soPath.c_str(), RTLD_LOCAL | RTLD_NOW | kKeepMappedWhenChecked);
     if (!handle) return Status::failure("cannot load " + soPath + ": " + lastDlError());
 
     const auto enter = reinterpret_cast<EntryFunction>(dlsym(handle, "ModuleEntry"));

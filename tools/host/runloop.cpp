@@ -107,6 +107,45 @@ void RunLoop::dropRemoved() {
         eventHandlers.end());
 }
 
+long long RunLoop::untilNextTimer() const {
+    long long shortest = -1;
+    for (const Timer& timer : timers) {
+        if (!timer.handler) continue;
+        const long long wait = timer.due > clock ? static_cast<long long>(timer.due - clock) : 0;
+        if (shortest < 0 || wait < shortest) shortest = wait;
+    }
+    return shortest;
+}
+
+void RunLoop::followRealClock() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!followingRealClock) {
+        followingRealClock = true;
+        realClockMark = now;
+        return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - realClockMark);
+    clock += static_cast<Milliseconds>(elapsed.count());
+    realClockMark += elapsed;  // the part of a millisecond not counted yet stays for next time
+}
+
+int RunLoop::runOnce(int maxWaitMs) {
+    followRealClock();
+    long long wait = std::max(maxWaitMs, 0);
+    const long long untilTimer = untilNextTimer();
+    if (untilTimer >= 0) wait = std::min(wait, untilTimer);
+
+    std::vector<pollfd> watched;
+    for (const EventHandler& entry : eventHandlers)
+        if (entry.handler) watched.push_back({entry.fd, POLLIN, 0});
+    poll(watched.data(), watched.size(), static_cast<int>(wait));
+
+    followRealClock();
+    for (Timer& timer : timers)
+        if (timer.handler && timer.due + timer.interval <= clock) timer.due = clock;
+    return pumpEvents() + pumpTimers();
+}
+
 int RunLoop::timerCount() const {
     return static_cast<int>(std::count_if(timers.begin(), timers.end(), [](const Timer& t) { return t.handler; }));
 }

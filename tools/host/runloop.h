@@ -1,7 +1,9 @@
 #pragma once
-// The Linux run loop a host offers its plug-ins, pumped by hand: time is a counter of
-// milliseconds that only moves when the owner advances it, so timer tests are exact.
+// The Linux run loop a host offers its plug-ins. Pumped by hand, time is a counter of
+// milliseconds that only moves when the owner advances it, so timer tests are exact; a window
+// host instead runs it on the real clock, waiting on the watched descriptors between timers.
 
+#include <chrono>
 #include <vector>
 
 #include "host/unknown.h"
@@ -33,6 +35,11 @@ public:
     // Calls the handlers whose file descriptor is readable now (never waits). Returns the calls made.
     int pumpEvents();
 
+    // Waits until a watched descriptor is readable or the next timer is due (at most `maxWaitMs`),
+    // moves the clock on by the real time that passed and fires what is ready. A timer that fell
+    // behind (the thread was blocked) fires once, not once per missed interval. Returns the calls.
+    int runOnce(int maxWaitMs);
+
     int timerCount() const;
     int eventHandlerCount() const;
 
@@ -52,9 +59,16 @@ private:
     // Handlers removed during a callback leave a null entry behind; drop them between callbacks.
     void dropRemoved();
 
+    // Milliseconds until the first registered timer is due (0 when one is due now), or -1.
+    long long untilNextTimer() const;
+    void followRealClock();
+
     std::vector<Timer> timers;
     std::vector<EventHandler> eventHandlers;
     Milliseconds clock = 0;
+    // Where the real clock stood when `clock` last followed it; unset until runOnce first runs.
+    std::chrono::steady_clock::time_point realClockMark;
+    bool followingRealClock = false;
 };
 
 }  // namespace rzhost

@@ -1,0 +1,40 @@
+#pragma once
+// The font of the platform's own windows (menus, message boxes, text fields), measured and drawn
+// with Cairo.
+
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace iplug {
+namespace igraphics {
+
+class UIFont {
+public:
+    explicit UIFont(double pixelSize) : mSize(pixelSize) {}
+
+    void Select(cairo_t* cr) const;
+    // The advance of the text in pixels.
+    double Measure(const std::string& text) const;
+    double Size() const { return mSize; }
+    // Distance from the top of a line to its baseline, and the height of a line.
+    double Ascent() const;
+    double LineHeight() const;
+
+    // The longest start of the text, cut at a character, that fits the width with an ellipsis
+    // after it; the text itself when it fits.
+    std::string Fit(const std::string& text, double width) const;
+    // The length in bytes of the longest start of the text, cut at a character, no wider than the
+    // width; 0 when not even the first character fits.
+    size_t FittingLength(const std::string& text, double width) const;
+
+    // The end of the last whole character within the first `limit` bytes.
+    static size_t CharacterBoundaryAtOrBefore(const std::string& text, size_t limit);
+    static constexpr size_t kMaxFittedBytes = 1024;
+
+private:
+    double mSize;
+};
+
+}  // namespace igraphics
+}  // namespace iplug
