@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kClassName = "RZ";
 constexpr const char* kBundleName = "RZ.vst3";
-constexpr const char* kHostName = "rz-render";
 constexpr int kMidiBus = 0;
 constexpr std::size_t kIdentifierOffsetInClassId = 12;
 constexpr int kStereo = 2;
@@ -33,7 +32,10 @@ std::string classesOf(const rzhost::Factory& factory) {
 
 }  // namespace
 
-PluginSession::PluginSession() : context(owned(new rzhost::HostContext(kHostName))) {}
+PluginSession::PluginSession(const std::string& hostName, rzhost::RunLoop* runLoop)
+    : context(owned(new rzhost::HostContext(hostName))) {
+    context->setRunLoop(runLoop);
+}
 
 PluginSession::~PluginSession() {
     instance.teardown();
@@ -65,13 +67,13 @@ rzhost::Status PluginSession::load(const std::string& bundlePath) {
     return rzhost::Status::success();
 }
 
-rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits) {
+rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits, int32 processMode) {
     rzhost::Status status =
         rzhost::checkResult("setBusArrangements", instance.setBusArrangements({}, {Vst::SpeakerArr::kStereo}));
     if (status) activateDefaultBuses();
     if (status)
         status = rzhost::checkResult("setupProcessing",
-                                     instance.setupProcessing(sampleRate, maxBlock, bits, 0, Vst::kOffline));
+                                     instance.setupProcessing(sampleRate, maxBlock, bits, 0, processMode));
     if (status) status = rzhost::checkResult("setActive", instance.setActive(true));
     if (status) {
         const tresult result = instance.setProcessing(true);
@@ -81,6 +83,11 @@ rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits) {
         status = rzhost::Status::failure("the plug-in has " + std::to_string(instance.outputChannelCount()) +
                                          " output channels instead of 2");
     return status;
+}
+
+void PluginSession::stop() {
+    instance.setProcessing(false);
+    instance.setActive(false);
 }
 
 // A DAW switches on every bus the plug-in marks as active by default; the plug-in sounds only
