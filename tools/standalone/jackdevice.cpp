@@ -30,11 +30,12 @@ std::string joined(const std::vector<std::string>& names) {
     return text.empty() ? "nothing" : text;
 }
 
-// While rz merely looks for a server, JACK's own complaints that there is none stay unprinted.
-std::atomic<bool> probing{false};
+// While rz merely looks for a server, or lets go of one that went away, JACK's own complaints
+// that there is none stay unprinted.
+std::atomic<bool> quiet{false};
 
 void printJackError(const char* message) {
-    if (!probing) std::fprintf(stderr, "rz: JACK: %s\n", message);
+    if (!quiet) std::fprintf(stderr, "rz: JACK: %s\n", message);
 }
 
 void ignoreJackInfo(const char*) {}
@@ -43,9 +44,9 @@ void ignoreJackInfo(const char*) {}
 jack_client_t* openClient(const char* name, jack_status_t& status) {
     jack_set_error_function(printJackError);
     jack_set_info_function(ignoreJackInfo);
-    probing = true;
+    quiet = true;
     jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
-    probing = false;
+    quiet = false;
     return client;
 }
 
@@ -126,8 +127,10 @@ void JackDevice::stop() {
 void JackDevice::closeClient() {
     if (!client) return;
     // Deactivating waits for the process callback to return; after a shutdown there is none.
+    quiet = broken.load();
     if (!broken) jack_deactivate(client);
     jack_client_close(client);
+    quiet = false;
     client = nullptr;
     outputs[0] = outputs[1] = midiInput = nullptr;
 }
@@ -183,7 +186,9 @@ int JackDevice::onXrun(void* self) {
 }
 
 void JackDevice::onShutdown(jack_status_t, const char* reason, void* self) {
-    static_cast<JackDevice*>(self)->notify(reason && *reason ? reason : "the JACK server shut down");
+    char text[kReasonBytes];
+    std::snprintf(text, sizeof text, "the JACK server went away (%s)", reason && *reason ? reason : "it shut down");
+    static_cast<JackDevice*>(self)->notify(text);
 }
 
 // Runs on the server's threads: it only records and wakes the main thread.

@@ -54,6 +54,8 @@ int StandaloneApp::run(const Options& options) {
     std::unique_ptr<AudioDevice> device = startDevice(options, instrument);
     if (!device) return kExitFailure;
     out << device->describe() << std::flush;
+    shownRate = device->sampleRate();
+    shownFrames = device->blockFrames();
 
     std::string failure;
     const int code = playUntilQuit(*device, options, signals, failure);
@@ -181,6 +183,11 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
 }
 
 void StandaloneApp::reportStatus(AudioDevice& device, rzhost::ViewWindow* window) {
+    if (device.sampleRate() != shownRate || device.blockFrames() != shownFrames) {
+        shownRate = device.sampleRate();
+        shownFrames = device.blockFrames();
+        out << "rz: now playing at " << shownRate << " Hz, " << shownFrames << " frames a period" << std::endl;
+    }
     std::vector<char> state;
     ProgramLabel label;
     if (session->plugin().getState(state) != kResultOk || !programLabelOf(state, label)) label = shownProgram;

@@ -54,6 +54,8 @@ private:
     StateStore store;
     ProgramLabel shownProgram;
     unsigned long long shownXruns = 0;
+    double shownRate = 0.0;
+    int shownFrames = 0;
 };
 
 }  // namespace rzstandalone
