@@ -274,7 +274,8 @@ public:
         pending.store(true);
         const auto deadline = Clock::now() + std::chrono::seconds(1);
         while (pending.load())
-            if (Clock::now() > deadline) return 0;
+            if (Clock::now() > deadline)
+                return 0;
             else
                 SleepMs(1);
         return sentFrame.load();

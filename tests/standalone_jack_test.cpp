@@ -99,7 +99,8 @@ TEST_F(StandaloneJackTest, PlaysNotesInTimeAndAFullChordWithoutXruns) {
     const long onset = FirstSound(recorder, static_cast<std::size_t>(offset));
     ASSERT_GE(onset, offset);
     EXPECT_LT(onset - offset, kPeriod) << "the note sounded " << onset - offset << " frames late";
-    EXPECT_GT(Peak(recorder, static_cast<std::size_t>(onset), static_cast<std::size_t>(onset) + kSampleRate / 4), 0.01f);
+    EXPECT_GT(Peak(recorder, static_cast<std::size_t>(onset), static_cast<std::size_t>(onset) + kSampleRate / 4),
+              0.01f);
     sender.Send({{0x80, 60, 0}}, 0);
 
     // Every voice at once for a few seconds.
