@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev ccache
   libcairo2-dev libx11-dev libxcursor-dev libjpeg-dev libfreetype-dev fonts-roboto-unhinted
   xvfb libxtst-dev
+  # rz, the standalone instrument: JACK and ALSA to build it, a JACK server for its tests
+  libjack-jackd2-dev libasound2-dev
+  jackd2
 )
 
 missing=()

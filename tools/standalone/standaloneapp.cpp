@@ -9,6 +9,7 @@
 #include "render/programsource.h"
 #include "standalone/alsadevice.h"
 #include "standalone/jackdevice.h"
+#include "standalone/livecomponenthandler.h"
 #include "standalone/liveinstrument.h"
 #include "standalone/loopcallback.h"
 #include "standalone/signalwatch.h"
@@ -34,7 +35,11 @@ std::string percentText(double share) {
 }  // namespace
 
 StandaloneApp::StandaloneApp(std::ostream& output, std::ostream& errors)
-    : out(output), err(errors), runLoop(owned(new rzhost::RunLoop)), store(StateStore::defaultFolder()) {}
+    : out(output),
+      err(errors),
+      runLoop(owned(new rzhost::RunLoop)),
+      componentHandler(owned(new LiveComponentHandler)),
+      store(StateStore::defaultFolder()) {}
 
 int StandaloneApp::fail(const std::string& message) {
     err << "rz: error: " << message << std::endl;
@@ -75,6 +80,7 @@ bool StandaloneApp::loadPlugin(const Options& options) {
     pluginPath = options.plugin.empty() ? rzrender::defaultPluginPath() : options.plugin;
     session = std::make_unique<rzrender::PluginSession>(kHostName, runLoop.get());
     if (rzhost::Status status = session->load(pluginPath); !status) return fail(status.error()) == kExitOk;
+    session->plugin().setComponentHandler(componentHandler);
     return true;
 }
 

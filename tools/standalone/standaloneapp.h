@@ -49,6 +49,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     Steinberg::IPtr<rzhost::RunLoop> runLoop;
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> componentHandler;
     std::unique_ptr<rzrender::PluginSession> session;
     std::string pluginPath;
     StateStore store;
