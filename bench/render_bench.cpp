@@ -1,8 +1,13 @@
-// Real-time factor (seconds of audio rendered per second of CPU) of the instrument at 48 kHz in
-// blocks of 512 frames, for a full load, an idle instrument, a light load and a release tail.
+// Real-time factor (seconds of audio rendered per second of CPU) of the instrument in blocks of
+// 512 frames: a full load, an idle instrument, a light load and a release tail at 48 kHz; the full
+// load at other rates; how the cost grows with the voices; and the memory the tables and each
+// instance take.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <time.h>
+
+#include <memory>
 
 #include "rz_fixture.h"
 
@@ -39,15 +44,29 @@ double threadCpuSeconds() {
 }
 
 // One block per iteration; the counter divides the audio rendered by the CPU time spent.
-void renderBlocks(benchmark::State& state, rztest::Instrument& inst) {
+void renderBlocks(benchmark::State& state, rztest::Instrument& inst, double rate = kRate) {
     std::vector<double> left(kBlock), right(kBlock);
     double* channels[2] = {left.data(), right.data()};
     for (auto _ : state) {
         inst.rz().ProcessBlock(nullptr, channels, kBlock);
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// CPU seconds per sample of `blocks` blocks.
+double cpuPerSample(rztest::Instrument& inst, int blocks) {
+    std::vector<double> left(kBlock), right(kBlock);
+    double* channels[2] = {left.data(), right.data()};
+    const double start = threadCpuSeconds();
+    for (int b = 0; b < blocks; ++b) {
+        inst.rz().ProcessBlock(nullptr, channels, kBlock);
+        benchmark::DoNotOptimize(left.data());
+    }
+    return (threadCpuSeconds() - start) / (static_cast<double>(blocks) * kBlock);
 }
 
 void BM_FullLoad64Voices(benchmark::State& state) {
@@ -107,11 +126,84 @@ void BM_ReleaseTailIntoSilence(benchmark::State& state) {
     state.counters["slowest_second"] = audioPerSecond / slowestSecond;
 }
 
+// The full load at 44.1, 48, 96 and 192 kHz.
+void BM_FullLoadAtRate(benchmark::State& state) {
+    const double rate = static_cast<double>(state.range(0));
+    rztest::Instrument inst(rate, kBlock);
+    fullVoicing(inst);
+    holdKeys(inst, RZ::kNumVoices);
+    renderBlocks(state, inst, rate);
+}
+
+// Every register with 0, 8, 16, 32 or 64 sounding voices.
+void BM_VoiceSweep(benchmark::State& state) {
+    rztest::Instrument inst(kRate, kBlock);
+    fullVoicing(inst);
+    holdKeys(inst, static_cast<int>(state.range(0)));
+    renderBlocks(state, inst);
+}
+
+// The sweep's costs fitted to a line, measured side by side in one run so that a busy machine
+// disturbs every point alike: the fixed cost of a sample with no voice sounding and the cost each
+// sounding voice adds to it.
+void BM_CostPerVoice(benchmark::State& state) {
+    const int kCounts[] = {0, 8, 16, 32, 64};
+    constexpr int kPoints = 5;
+    constexpr int kBlocksPerPoint = 200;
+    std::vector<std::unique_ptr<rztest::Instrument>> instruments;
+    for (int count : kCounts) {
+        instruments.push_back(std::make_unique<rztest::Instrument>(kRate, kBlock));
+        fullVoicing(*instruments.back());
+        holdKeys(*instruments.back(), count);
+    }
+    double seconds[kPoints] = {};
+    for (auto _ : state)
+        for (int p = 0; p < kPoints; ++p) seconds[p] += cpuPerSample(*instruments[p], kBlocksPerPoint);
+    double meanVoices = 0.0, meanSeconds = 0.0;
+    for (int p = 0; p < kPoints; ++p) {
+        meanVoices += kCounts[p] / static_cast<double>(kPoints);
+        meanSeconds += seconds[p] / static_cast<double>(kPoints);
+    }
+    double covariance = 0.0, variance = 0.0, worstResidual = 0.0;
+    for (int p = 0; p < kPoints; ++p) {
+        covariance += (kCounts[p] - meanVoices) * (seconds[p] - meanSeconds);
+        variance += (kCounts[p] - meanVoices) * (kCounts[p] - meanVoices);
+    }
+    const double slope = covariance / variance, fixed = meanSeconds - slope * meanVoices;
+    for (int p = 0; p < kPoints; ++p)
+        worstResidual = std::max(worstResidual, std::fabs(seconds[p] - (fixed + slope * kCounts[p])) / seconds[p]);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["fixed_ns_per_sample"] = 1e9 * fixed / runs;
+    state.counters["ns_per_voice_sample"] = 1e9 * slope / runs;
+    // How far the worst point lies off the line, as a fraction of its cost: small when cost is linear.
+    state.counters["worst_off_line"] = worstResidual;
+}
+
+// The process-wide tables (the wave sets, and per sample rate the phase increments, the wave-set
+// choice and the brass filter's tangents) and what one more instance adds on the heap: its own
+// object, its chorus lines and queues, and everything its framework levels allocate.
+void BM_Memory(benchmark::State& state) {
+    auto first = std::make_unique<rztest::Instrument>(kRate, kBlock);
+    double instanceBytes = 0.0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto another = std::make_unique<rztest::Instrument>(kRate, kBlock);
+        instanceBytes = static_cast<double>(mallinfo2().uordblks - before);
+        benchmark::DoNotOptimize(another.get());
+    }
+    state.counters["wave_sets_bytes"] = sizeof(double) * OscBank::kWaveSets * OscBank::kWaveLength;
+    state.counters["tables_per_rate_bytes"] = sizeof(OscBank::PitchTables) + sizeof(VCF::TanTable);
+    state.counters["instance_bytes"] = instanceBytes;
+    state.counters["instance_object_bytes"] = sizeof(RZ);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullLoad64Voices);
+BENCHMARK(BM_FullLoadAtRate)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000);
+BENCHMARK(BM_VoiceSweep)->Arg(0)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
+BENCHMARK(BM_CostPerVoice)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Iterations(1);
 BENCHMARK(BM_FullVoicingNoNotes);
 BENCHMARK(BM_EightVoicesTwoRegisters);
 BENCHMARK(BM_ReleaseTailIntoSilence)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

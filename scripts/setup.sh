@@ -6,10 +6,13 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source-data
+  libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
-  libcairo2-dev libx11-dev libxcursor-dev libjpeg-dev libfreetype-dev fonts-roboto-unhinted
+  libx11-dev libxcursor-dev
   xvfb libxtst-dev
+  libcurl4-openssl-dev
+  openssl python3
   # rz, the standalone instrument: JACK and ALSA to build it, a JACK server for its tests
   libjack-jackd2-dev libasound2-dev
   jackd2

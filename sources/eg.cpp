@@ -74,6 +74,24 @@ void EG::stop() noexcept {
     }
 }
 
+void EG::endStage() noexcept {
+    switch (state) {
+        case Attack:
+            level = 1.0;
+            beginSustainDecay();
+            break;
+        case Decay:
+            beginAttack();
+            break;
+        case Release:
+            level = 0.0;
+            state = Idle;
+            break;
+        case Idle:
+            break;
+    }
+}
+
 void EG::setAttack(double x) noexcept {
     attack = x;
     if (state == Attack) coefficient = coefficientFor(x);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 // Envelope generator. Each stage moves the level a fixed fraction of the remaining distance to
 // its target every sample. The targets lie beyond the stage ends (10/9 going up, -1/9 going
 // down), so a stage ends in finite time instead of creeping towards its goal forever.
@@ -27,11 +30,27 @@ public:
     double getLevel() const noexcept { return level; }
     State getState() const noexcept { return state; }
 
+    // For stepping many envelopes side by side: every sample of a stage moves the level by
+    // (target - level) x coefficient, and the stage ends when the level reaches either end (an
+    // end that is not a number is never reached).
+    struct Stage {
+        double target, coefficient, lowerEnd, upperEnd;
+    };
+    Stage stage() const noexcept;
+    // A decay that has arrived at its sustain level: each step adds exactly 0, so the level stays.
+    bool isSteady() const noexcept;
+    // Takes a level stepped outside and ends the stage when it reached an end, as update() does.
+    void takeSteppedLevel(double stepped) noexcept;
+
 private:
     double coefficientFor(double knob) const noexcept;
     double attackCoefficient() const noexcept;
     void beginAttack() noexcept;
     void beginSustainDecay() noexcept;
+    double lowerEnd() const noexcept;
+    double upperEnd() const noexcept;
+    void endStageIfReached() noexcept;
+    void endStage() noexcept;
 
     double level = 0.0;
     bool retriggerThroughZero = false;
@@ -48,23 +67,30 @@ private:
 inline void EG::update() noexcept {
     if (state == Idle) return;
     level += (target - level) * coefficient;
-    switch (state) {
-        case Attack:
-            if (level >= 1.0) {
-                level = 1.0;
-                beginSustainDecay();
-            }
-            break;
-        case Decay:
-            if (level <= 0.0 && retriggerThroughZero) beginAttack();
-            break;
-        case Release:
-            if (level <= 0.0) {
-                level = 0.0;
-                state = Idle;
-            }
-            break;
-        case Idle:
-            break;
-    }
+    endStageIfReached();
+}
+
+// An attack ends at full level, a release at 0; a decay ends only when it falls through zero to
+// attack again.
+inline double EG::lowerEnd() const noexcept {
+    const bool falls = state == Release || (state == Decay && retriggerThroughZero);
+    return falls ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+inline double EG::upperEnd() const noexcept { return state == Attack ? 1.0 : std::numeric_limits<double>::quiet_NaN(); }
+
+inline void EG::endStageIfReached() noexcept {
+    if (std::isgreaterequal(level, upperEnd()) || std::islessequal(level, lowerEnd())) endStage();
+}
+
+inline bool EG::isSteady() const noexcept {
+    return state == Decay && !retriggerThroughZero && level == target && level != 0.0 && std::isfinite(level) &&
+           std::isfinite(coefficient);
+}
+
+inline EG::Stage EG::stage() const noexcept { return {target, coefficient, lowerEnd(), upperEnd()}; }
+
+inline void EG::takeSteppedLevel(double stepped) noexcept {
+    level = stepped;
+    endStageIfReached();
 }

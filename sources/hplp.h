@@ -36,11 +36,13 @@ private:
     double runStage(int stage, double x, double offset) noexcept;
 };
 
+// The older history values were read through readHistory one sample earlier, so they are always
+// finite: only the newest input and output need the check.
 inline double HPLP::runStage(int s, double x, double offset) noexcept {
     const double px1 = readHistory(x1[s], offset);
-    const double px2 = readHistory(x2[s], offset);
+    const double px2 = x2[s] - offset;
     const double py1 = readHistory(y1[s], offset);
-    const double py2 = readHistory(y2[s], offset);
+    const double py2 = y2[s] - offset;
     const double y = b0[s] * (x + px2) + b1[s] * px1 + a1[s] * py1 + a2[s] * py2;
     x2[s] = px1;
     x1[s] = x;

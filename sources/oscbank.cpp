@@ -2,19 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kPhaseCycle = 268435456.0;  // 2^28, one cycle of the phase
-constexpr int kHalfWave = OscBank::kWaveLength / 2;
-constexpr double kSqrt2 = 1.4142135623730951;
-constexpr double kMostHarmonics = 2048.0;
-// Hamming taper of the harmonic amplitudes: 1 at the fundamental, 0.54 at the highest harmonic.
-constexpr double kTaperBase = 0.54;
-constexpr double kTaperSwing = 0.46;
-constexpr double kFundamentalAmplitude = 0.5;
 
 // A note stepping fewer than two table samples per output sample keeps every harmonic.
 constexpr double kFullBandIncrement = 131072.0;
@@ -69,22 +60,6 @@ int pitchSteps(double semitones) noexcept {
     if (std::isnan(semitones)) return 0;
     return static_cast<int>(
         std::lround(std::clamp(semitones * kStepsPerSemitone, -kPitchOffsetLimit, kPitchOffsetLimit)));
-}
-
-// One band-limited square wave: a tapered sawtooth minus itself shifted by half a period, which
-// cancels the even harmonics.
-void fillWaveSet(double* wave, int harmonics) {
-    std::vector<double> amplitude(harmonics + 1);
-    amplitude[1] = kFundamentalAmplitude;
-    for (int i = 2; i <= harmonics; ++i)
-        amplitude[i] = 0.5 * (kTaperBase + kTaperSwing * std::cos((i - 1) * (kPi / 2) / (harmonics - 1))) / i;
-
-    std::vector<double> saw(OscBank::kWaveLength, 0.0);
-    for (int j = 0; j < OscBank::kWaveLength; ++j)
-        for (int i = 1; i <= harmonics; ++i) saw[j] += amplitude[i] * std::sin(j * i * 2 * kPi / OscBank::kWaveLength);
-
-    for (int j = 0; j < OscBank::kWaveLength; ++j)
-        wave[j] = (saw[j] - saw[(j + kHalfWave) % OscBank::kWaveLength]) * 0.5;
 }
 
 }  // namespace
@@ -144,8 +119,6 @@ const double OscBank::AntiMIDI2Hz[kTableNotes] = {
 const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Key = makePitchClassTable();
 const std::array<int, OscBank::kMidiNotes> OscBank::midiNote2Octave = makeOctaveTable();
 
-double OscBank::rect[kWaveSets][kWaveLength];
-
 double convert2Hz(int index) noexcept {
     constexpr int kLastInterpolated = kMaxPitchIndex - 1;
     if (index > kLastInterpolated) return OscBank::MIDI2Hz[OscBank::kTableNotes - 1];
@@ -155,17 +128,6 @@ double convert2Hz(int index) noexcept {
     const int n = steps / kStepsPerSemitone;
     const int f = steps % kStepsPerSemitone;
     return table[n] + f * (table[n + 1] - table[n]) / kStepsPerSemitone;
-}
-
-int OscBank::harmonicCount(int waveSet) noexcept {
-    return static_cast<int>(std::lround(kMostHarmonics / std::pow(kSqrt2, waveSet)));
-}
-
-void OscBank::buildWaveSets() {
-    static std::once_flag built;
-    std::call_once(built, [] {
-        for (int k = 0; k < kWaveSets; ++k) fillWaveSet(rect[k], harmonicCount(k));
-    });
 }
 
 // Increments beyond one cycle per sample (rates below the top note's frequency) are reduced to
@@ -182,7 +144,6 @@ OscBank::PitchTables::PitchTables(double rate) : sampleRate(rate), freq2PhInc{},
 OscBank::OscBank() : tables(&sharedRateTable<PitchTables>(0.0)) {}
 
 void OscBank::setSampleRate(double sampleRate) {
-    buildWaveSets();
     tables = &sharedRateTable<PitchTables>(sampleRate);
     std::fill(std::begin(phases), std::end(phases), 0);
     std::fill(std::begin(increments), std::end(increments), 0);

@@ -35,6 +35,9 @@ const Table& sharedRateTable(double sampleRate) {
     return *table;
 }
 
+// A MIDI key the instrument can play; anything else names no key and is ignored wherever it enters.
+constexpr bool isMidiKey(int key) noexcept { return key >= 0 && key < 128; }
+
 // Divide-down oscillator bank: twelve master phase accumulators, one per pitch class, tuned to
 // the lowest octave (MIDI notes 21..32). Every key reads the accumulator of its pitch class and
 // takes its octave by shifting the phase left, so all keys of a pitch class are phase-locked.
@@ -68,15 +71,14 @@ public:
     static const std::array<int, kMidiNotes> midiNote2Key;
     static const std::array<int, kMidiNotes> midiNote2Octave;
 
-    // Number of harmonics summed into wave set k (2048 for set 0 down to 1 for set 21).
-    static int harmonicCount(int waveSet) noexcept;
-    // One period of wave set k; built by the first setSampleRate in the process.
+    // One period of wave set k: a band-limited square wave whose harmonic count falls from 2048
+    // (set 0) by sqrt(2) a set. The sets are constant data, generated when the instrument is built.
     static const double* waveSet(int waveSet) noexcept { return rect[waveSet]; }
 
     OscBank();
 
-    // Builds the wave sets once per process, takes the pitch tables of this rate and restarts all
-    // accumulators from phase 0 with zero increments. Not for the audio thread.
+    // Takes the pitch tables of this rate and restarts all accumulators from phase 0 with zero
+    // increments. Not for the audio thread.
     void setSampleRate(double sampleRate);
     void setMasterTune(double x) noexcept;
     void setTuning(double x) noexcept;
@@ -97,15 +99,19 @@ public:
     // The sample of one note at the current phase: every footage of every key that sounds this
     // note reads exactly this value, so the render loop reads each note once per bank.
     double noteValue(const NoteTap& tap) const noexcept;
+    // The samples of one note for the next n samples, as noteValue() would read them sample by
+    // sample with advance() in between.
+    void readRun(const NoteTap& tap, int n, double* out) const noexcept;
     void advance() noexcept;
+    // n samples at once.
+    void advance(int n) noexcept;
 
     const PitchTables& pitchTables() const noexcept { return *tables; }
     std::int32_t increment(int accumulator) const noexcept { return increments[accumulator]; }
 
 private:
-    static double rect[kWaveSets][kWaveLength];
+    static const double rect[kWaveSets][kWaveLength];
 
-    static void buildWaveSets();
     void computeIncrements() noexcept;
 
     const PitchTables* tables;
@@ -138,6 +144,28 @@ inline OscBank::Footages OscBank::process(int key) const noexcept {
         if (note >= kLowestBankNote && note < kMidiNotes) out.value[j] = noteValue(tapFor(note));
     }
     return out;
+}
+
+// The table position of a phase is bits 16 - shift .. 27 - shift of it. Moved to the top of a
+// 32-bit word (shifted left by shift + 4) the phase wraps with the word itself, and the position
+// is the word's top 12 bits: each sample then costs one addition, exactly as the sample-by-sample
+// reading would index.
+__attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, int n, double* out) const noexcept {
+    constexpr int kTopBits = 32 - kPhaseBits;
+    constexpr int kPositionShift = 32 - 12;
+    static_assert(kWaveLength == 1 << 12, "12 bits of position");
+    const int toTop = tap.shift + kTopBits;
+    std::uint32_t word = static_cast<std::uint32_t>(phases[tap.accumulator]) << toTop;
+    const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
+    for (int i = 0; i < n; ++i, word += step) out[i] = tap.row[word >> kPositionShift];
+}
+
+inline void OscBank::advance(int n) noexcept {
+    for (int k = 0; k < kAccumulators; ++k)
+        phases[k] =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(phases[k]) +
+                                       static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(increments[k])) &
+                                      kPhaseMask);
 }
 
 inline void OscBank::advance() noexcept {

@@ -70,63 +70,14 @@ WDL_String proposedFileName(const Synth& synth) {
     return WDL_String(name);
 }
 
-// The boxes and dialogs of the editor a command was started from. Once that editor has gone, no
-// box is shown and no dialog opens; what the user had answered is still carried out.
-class CommandDialogs {
-public:
-    CommandDialogs(const IGEditorDelegate& delegate, const IControl* control)
-        : mDelegate(delegate), mUI(control ? control->GetUI() : nullptr) {}
+void reportLoadFailure(File::EditorDialogs& dialogs) { dialogs.tell("Error", "Cannot load file!"); }
+void reportSaveFailure(File::EditorDialogs& dialogs) { dialogs.tell("Error", "Cannot save file!"); }
 
-    // True only when the user answered "Yes".
-    bool confirm(const char* title, const char* text) {
-        IGraphics* ui = editor();
-        return ui && ui->ShowMessageBox(title, text, EMsgBoxType::kMB_YESNO) == iplug::igraphics::kYES;
-    }
-
-    // Formats the one path a text shows.
-    bool confirm(const char* title, const char* format, const char* path) {
-        return confirm(title, formatted(format, path).Get());
-    }
-
-    void tell(const char* title, const char* text) {
-        if (IGraphics* ui = editor()) ui->ShowMessageBox(title, text, EMsgBoxType::kMB_OK);
-    }
-
-    // The chosen file's full path; empty when cancelled.
-    WDL_String chooseFile(EFileAction action, const char* extension, const char* folder, const char* name) {
-        WDL_String file(name);
-        WDL_String path(folder);
-        IGraphics* ui = editor();
-        if (!ui) return WDL_String();
-        ui->PromptForFile(file, path, action, extension);
-        return file;
-    }
-
-    static WDL_String formatted(const char* format, const char* path) {
-        WDL_String text;
-        text.SetFormatted(kMaxMessageLength, format, path);
-        return text;
-    }
-
-private:
-    IGraphics* editor() {
-        // Forgotten for good once gone, so a later editor at the same address is never taken for it.
-        if (mUI && !File::editorIsStillOpen(mDelegate, mUI)) mUI = nullptr;
-        return mUI;
-    }
-
-    const IGEditorDelegate& mDelegate;
-    IGraphics* mUI;
-};
-
-void reportLoadFailure(CommandDialogs& dialogs) { dialogs.tell("Error", "Cannot load file!"); }
-void reportSaveFailure(CommandDialogs& dialogs) { dialogs.tell("Error", "Cannot save file!"); }
-
-void pasteProgram(Synth& synth, CommandDialogs& dialogs) {
+void pasteProgram(Synth& synth, File::EditorDialogs& dialogs) {
     if (dialogs.confirm("Paste Program", "Do you really want to overwrite the current program?")) synth.pastePreset();
 }
 
-void initProgram(Synth& synth, CommandDialogs& dialogs) {
+void initProgram(Synth& synth, File::EditorDialogs& dialogs) {
     if (dialogs.confirm("Initialize Program", "Do you really want to initialize the current program?"))
         synth.initProgram();
 }
@@ -134,7 +85,7 @@ void initProgram(Synth& synth, CommandDialogs& dialogs) {
 // Program and bank files: the chosen file's folder is remembered whether or not the file could be
 // read or written.
 template <typename Load>
-void loadFile(Synth& synth, CommandDialogs& dialogs, const char* extension, Load load) {
+void loadFile(Synth& synth, File::EditorDialogs& dialogs, const char* extension, Load load) {
     WDL_String file = dialogs.chooseFile(EFileAction::Open, extension,
                                          existingFolderOr(File::pathToPrograms, synth.homeFolderPath()), "");
     if (file.GetLength() == 0) return;
@@ -145,7 +96,7 @@ void loadFile(Synth& synth, CommandDialogs& dialogs, const char* extension, Load
 // The current sound is stored into the current program first, under the program lock, so that a
 // program change arriving from MIDI meanwhile waits until the file is written.
 template <typename Save>
-void saveFile(Synth& synth, CommandDialogs& dialogs, const char* extension, const char* name, Save save) {
+void saveFile(Synth& synth, File::EditorDialogs& dialogs, const char* extension, const char* name, Save save) {
     WDL_String file = dialogs.chooseFile(EFileAction::Save, extension,
                                          existingFolderOr(File::pathToPrograms, synth.homeFolderPath()), name);
     if (file.GetLength() == 0) return;
@@ -159,27 +110,27 @@ void saveFile(Synth& synth, CommandDialogs& dialogs, const char* extension, cons
     if (!saved) reportSaveFailure(dialogs);
 }
 
-void loadProgram(Synth& synth, CommandDialogs& dialogs) {
+void loadProgram(Synth& synth, File::EditorDialogs& dialogs) {
     loadFile(synth, dialogs, kProgramExtension, [&](const char* file) { return synth.LoadPresetFromFXP(file); });
 }
 
-void saveProgram(Synth& synth, CommandDialogs& dialogs) {
+void saveProgram(Synth& synth, File::EditorDialogs& dialogs) {
     const WDL_String name = proposedFileName(synth);
     saveFile(synth, dialogs, kProgramExtension, name.Get(),
              [&](const char* file) { return synth.SavePresetAsFXP(file); });
 }
 
-void loadBank(Synth& synth, CommandDialogs& dialogs) {
+void loadBank(Synth& synth, File::EditorDialogs& dialogs) {
     loadFile(synth, dialogs, kBankExtension, [&](const char* file) { return synth.LoadBankFromFXB(file); });
 }
 
-void saveBank(Synth& synth, CommandDialogs& dialogs) {
+void saveBank(Synth& synth, File::EditorDialogs& dialogs) {
     saveFile(synth, dialogs, kBankExtension, kBankFileName,
              [&](const char* file) { return synth.SaveBankAsFXB(file); });
 }
 
 // The bank is only remembered here; it is read when the next instrument starts.
-void selectStartupBank(Synth& synth, CommandDialogs& dialogs) {
+void selectStartupBank(Synth& synth, File::EditorDialogs& dialogs) {
     WDL_String file = dialogs.chooseFile(EFileAction::Open, kBankExtension,
                                          existingFolderOr(File::pathToStartUp, synth.homeFolderPath()), "");
     if (file.GetLength() == 0) return;
@@ -188,7 +139,7 @@ void selectStartupBank(Synth& synth, CommandDialogs& dialogs) {
 }
 
 // Without a startup bank there is nothing to load or unselect (the menu disables both).
-void loadStartupBank(Synth& synth, CommandDialogs& dialogs) {
+void loadStartupBank(Synth& synth, File::EditorDialogs& dialogs) {
     const WDL_String bank(synth.startupBankPath());
     if (bank.GetLength() == 0) return;
     if (!dialogs.confirm("Load Startup Bank", "The Startup Bank is:\n%s\n\nDo you really want to reload all programs?",
@@ -197,7 +148,7 @@ void loadStartupBank(Synth& synth, CommandDialogs& dialogs) {
     if (!synth.LoadBankFromFXB(bank.Get())) reportLoadFailure(dialogs);
 }
 
-void unselectStartupBank(Synth& synth, CommandDialogs& dialogs) {
+void unselectStartupBank(Synth& synth, File::EditorDialogs& dialogs) {
     const WDL_String bank(synth.startupBankPath());
     if (bank.GetLength() == 0) return;
     if (dialogs.confirm("Unselect Startup Bank", "The Startup Bank is:\n%s\n\nDo you really want to unselect it?",
@@ -206,7 +157,7 @@ void unselectStartupBank(Synth& synth, CommandDialogs& dialogs) {
 }
 
 // Only the folder of the returned path counts, whatever name the user typed.
-void chooseDefaultProgramPath(Synth& synth, CommandDialogs& dialogs) {
+void chooseDefaultProgramPath(Synth& synth, File::EditorDialogs& dialogs) {
     WDL_String file =
         dialogs.chooseFile(EFileAction::Save, kAnyFileExtension,
                            existingFolderOr(File::pathToPrograms, synth.homeFolderPath()), kIgnoredFileName);
@@ -215,7 +166,7 @@ void chooseDefaultProgramPath(Synth& synth, CommandDialogs& dialogs) {
     synth.storeProgramPath(&File::pathToPrograms);
 }
 
-void reloadConfiguration(Synth& synth, CommandDialogs& dialogs) {
+void reloadConfiguration(Synth& synth, File::EditorDialogs& dialogs) {
     if (!dialogs.confirm("Reload Configuration",
                          "The INI configuration file is:\n%s\n\nDo you really want to reload it?",
                          synth.configFilePath()))
@@ -224,18 +175,18 @@ void reloadConfiguration(Synth& synth, CommandDialogs& dialogs) {
         dialogs.tell("Problem with INI File", "The INI file does not exist.");
 }
 
-void saveConfiguration(Synth& synth, CommandDialogs& dialogs) {
+void saveConfiguration(Synth& synth, File::EditorDialogs& dialogs) {
     if (dialogs.confirm("Save Configuration",
                         "The INI configuration file is:\n%s\n\nDo you really want to overwrite it?",
                         synth.configFilePath()))
         synth.saveConfig(Synth::kSaveAllSettings);
 }
 
-void saveWindowSize(Synth& synth, CommandDialogs& dialogs) {
+void saveWindowSize(Synth& synth, File::EditorDialogs& dialogs) {
     synth.saveConfig(Synth::kSaveWindowScale);
     dialogs.tell("Save Window Size",
-                 CommandDialogs::formatted("The current window size was saved to the INI configuration file:\n%s",
-                                           synth.configFilePath())
+                 File::EditorDialogs::formatted("The current window size was saved to the INI configuration file:\n%s",
+                                                synth.configFilePath())
                      .Get());
 }
 
@@ -261,11 +212,53 @@ bool File::editorIsStillOpen(const IGEditorDelegate& delegate, const IGraphics* 
     return ui && delegate.GetUI() == ui;
 }
 
+IGraphics* File::EditorDialogs::editor() {
+    // Forgotten for good once gone, so a later editor at the same address is never taken for it.
+    if (mUI && !editorIsStillOpen(mDelegate, mUI)) mUI = nullptr;
+    return mUI;
+}
+
+int File::EditorDialogs::show(const char* title, const char* text, EMsgBoxType type) {
+    IGraphics* ui = editor();
+    if (!ui) return type == EMsgBoxType::kMB_YESNO ? iplug::igraphics::kNO : iplug::igraphics::kOK;
+    return ui->ShowMessageBox(title, text, type);
+}
+
+bool File::EditorDialogs::confirm(const char* title, const char* text) {
+    return show(title, text, EMsgBoxType::kMB_YESNO) == iplug::igraphics::kYES;
+}
+
+bool File::EditorDialogs::confirm(const char* title, const char* format, const char* path) {
+    return confirm(title, formatted(format, path).Get());
+}
+
+void File::EditorDialogs::tell(const char* title, const char* text) { show(title, text, EMsgBoxType::kMB_OK); }
+
+WDL_String File::EditorDialogs::chooseFile(EFileAction action, const char* extension, const char* folder,
+                                           const char* name) {
+    IGraphics* ui = editor();
+    if (!ui) return WDL_String();
+    WDL_String file(name);
+    WDL_String path(folder);
+    ui->PromptForFile(file, path, action, extension);
+    return file;
+}
+
+void File::EditorDialogs::openURL(const char* url) {
+    if (IGraphics* ui = editor()) ui->OpenURL(url);
+}
+
+WDL_String File::EditorDialogs::formatted(const char* format, const char* path) {
+    WDL_String text;
+    text.SetFormatted(kMaxMessageLength, format, path);
+    return text;
+}
+
 void runCommand(IGEditorDelegate* delegate, IControl* control, File::Command command) {
     Synth* synth = dynamic_cast<Synth*>(delegate);
     if (!synth) return;
     initialiseFolders(*synth);
-    CommandDialogs dialogs(*synth, control);
+    File::EditorDialogs dialogs(*synth, control ? control->GetUI() : nullptr);
     switch (command) {
         case File::kCopyProgram:
             synth->copyPreset();
@@ -315,7 +308,9 @@ void runCommand(IGEditorDelegate* delegate, IControl* control, File::Command com
         case File::kIgnoreProgramChange:
             toggleIgnoreProgramChange(*synth);
             break;
-        // The online version check joins here once the instrument has one.
+        case File::kCheckForUpdate:
+            synth->checkVersionAgainstWeb();
+            break;
         default:
             break;
     }

@@ -4,6 +4,7 @@
 // Each asks for confirmation where it overwrites something, runs its file dialog, calls the
 // instrument and reports failures in message boxes of the editor it was given.
 
+#include "IGraphicsStructs.h"
 #include "wdlstring.h"
 
 namespace iplug {
@@ -54,6 +55,36 @@ void forgetFolders();
 // A host may close the editor while one of its modal menus, boxes or dialogs is open: after each,
 // the editor is asked for again rather than trusting a pointer taken before.
 bool editorIsStillOpen(const iplug::igraphics::IGEditorDelegate& delegate, const iplug::igraphics::IGraphics* ui);
+
+// The boxes, file dialogs and browser of the editor a command was started from. Once that editor
+// has gone, no box is shown, no dialog opens and a question counts as answered "No"; what the user
+// had answered before is still carried out.
+class EditorDialogs {
+public:
+    EditorDialogs(const iplug::igraphics::IGEditorDelegate& delegate, iplug::igraphics::IGraphics* ui)
+        : mDelegate(delegate), mUI(ui) {}
+
+    // The box's answer: OK, Yes or No.
+    int show(const char* title, const char* text, iplug::igraphics::EMsgBoxType type);
+    // True only when the user answered "Yes".
+    bool confirm(const char* title, const char* text);
+    // The same with the one path the text shows in place of its "%s".
+    bool confirm(const char* title, const char* format, const char* path);
+    void tell(const char* title, const char* text);
+    // The chosen file's full path; empty when cancelled.
+    WDL_String chooseFile(iplug::igraphics::EFileAction action, const char* extension, const char* folder,
+                          const char* name);
+    void openURL(const char* url);
+
+    // A message text showing one path, cut to the longest text a box shows.
+    static WDL_String formatted(const char* format, const char* path);
+
+private:
+    iplug::igraphics::IGraphics* editor();
+
+    const iplug::igraphics::IGEditorDelegate& mDelegate;
+    iplug::igraphics::IGraphics* mUI;
+};
 
 }  // namespace File
 

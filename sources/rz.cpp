@@ -357,6 +357,7 @@ void RZ::configureFilters(double sampleRate) noexcept {
 }
 
 void RZ::setNoteOn(int key, int velocity) noexcept {
+    if (!isMidiKey(key)) return;
     addPressedKey(key, velocity);
     Voice* chosen = nullptr;
     for (Voice& v : voices)
@@ -384,6 +385,7 @@ void RZ::setNoteOn(int key, int velocity) noexcept {
 }
 
 void RZ::setNoteOff(int key) noexcept {
+    if (!isMidiKey(key)) return;
     removePressedKey(key);
     for (Voice& v : voices)
         if (v.isActive() && v.getKey() == key) v.setNoteOff(false);

@@ -7,6 +7,7 @@
 #include "IBitmap.h"
 #include "chorus.h"
 #include "eg.h"
+#include "eglanes.h"
 #include "filter.h"
 #include "hplp.h"
 #include "lfo.h"
@@ -82,15 +83,22 @@ private:
     int effectiveTickLength() const noexcept { return tickLength > 0 ? tickLength : 1; }
     void doTickWork() noexcept;
     void updateBankPitches() noexcept;
-    // The sample loop, also built for AVX2 processors and chosen at load time.
+    // The sample loop, also built for AVX2 processors and chosen at load time. It renders runs of
+    // samples between note events; within a run nothing but the samples changes.
     RZ_SAMPLE_LOOP_CLONES void renderSamples(double* left, double* right, int nFrames) noexcept;
+    void dispatchNoteEvents() noexcept;
     void dispatchNoteEvent(const iplug::IMidiMsg& msg) noexcept;
+    int runLength(int remaining) const noexcept;
+    void renderRun(double* left, double* right, int n) noexcept;
     // The notes whose samples the voices read: gathered once per tick from the sounding voices,
-    // extended at each note-on, and read from the banks once per sample.
+    // extended at each note-on, and read from the banks once per run.
     void gatherSoundingNotes() noexcept;
     void addSoundingNotes(const Voice& voice) noexcept;
-    void readSoundingNotes() noexcept;
-    void sumVoices(Signals& out) noexcept;
+    void readSoundingNotes(int n) noexcept;
+    // The sounding voices in index order, their envelopes in lanes, and what each adds.
+    void prepareVoices() noexcept;
+    void sumVoices(int n) noexcept;
+    void outputSample(double p, double e, double& left, double& right) noexcept;
     void handleController(const iplug::IMidiMsg& msg) noexcept;
     void queueAdjusted(iplug::IMidiMsg msg) noexcept;
 
@@ -105,7 +113,21 @@ private:
 
     iplug::IMidiQueue noteEvents;
     std::array<Voice, kNumVoices> voices;
+
+    // The sample loop's working set for one run.
+    struct VoiceRun {
+        int voice;
+        int firstSlot;
+        double gain;
+        int percussiveKind, ensembleKind;  // which of gain and level are exactly 1
+    };
     NoteSamples noteSamples;
+    SignalRun signalRun;
+    EGLanes<kNumVoices> percussiveLanes, ensembleLanes;
+    alignas(32) double percussiveLevels[kRunLength][kNumVoices] = {};
+    alignas(32) double ensembleLevels[kRunLength][kNumVoices] = {};
+    std::array<VoiceRun, kNumVoices> voiceRuns{};
+    int soundingVoiceCount = 0;
     std::array<bool, OscBank::kMidiNotes> noteSounding{};
     std::array<int, OscBank::kMidiNotes> soundingSlots{};
     std::array<OscBank::NoteTap, OscBank::kMidiNotes> soundingTaps{};

@@ -19,9 +19,9 @@ public:
     // The button's picture is part of the background.
     void Draw(iplug::igraphics::IGraphics& g) override;
 
+private:
     // The menu of every command for the instrument's present state.
     static void buildMenu(iplug::igraphics::IPopupMenu& menu, const Synth& synth);
 
-private:
     iplug::igraphics::IPopupMenu mMenu;
 };

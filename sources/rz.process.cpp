@@ -162,14 +162,6 @@ void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     }
 }
 
-// The sums live in registers while all voices add into them, in voice order; the caller's record
-// would be written back after every voice.
-inline void RZ::sumVoices(Signals& out) noexcept {
-    Signals sums{};
-    for (Voice& v : voices) v.process(sums, noteSamples);
-    out = sums;
-}
-
 void RZ::gatherSoundingNotes() noexcept {
     noteSounding.fill(false);
     soundingNoteCount = 0;
@@ -189,13 +181,13 @@ void RZ::addSoundingNotes(const Voice& voice) noexcept {
     }
 }
 
-void RZ::readSoundingNotes() noexcept {
+RZ_LANE_INLINE void RZ::readSoundingNotes(int n) noexcept {
     for (int i = 0; i < soundingNoteCount; ++i) {
         const int slot = soundingSlots[i];
         const OscBank::NoteTap& tap = soundingTaps[i];
-        noteSamples.bankA[slot] = bankA.noteValue(tap);
-        noteSamples.bankB[slot] = bankB.noteValue(tap);
-        noteSamples.bankC[slot] = bankC.noteValue(tap);
+        bankA.readRun(tap, n, noteSamples.bankA[slot]);
+        bankB.readRun(tap, n, noteSamples.bankB[slot]);
+        bankC.readRun(tap, n, noteSamples.bankC[slot]);
     }
 }
 
@@ -215,47 +207,158 @@ void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
     }
 }
 
-RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
-    const bool chorusOn = chorusPhasePercussive || chorusPhaseEnsemble;
-    for (int i = 0; i < nFrames; ++i) {
-        while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
-            const IMidiMsg msg = noteEvents.Peek();
-            noteEvents.Remove();
-            dispatchNoteEvent(msg);
+void RZ::dispatchNoteEvents() noexcept {
+    while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
+        const IMidiMsg msg = noteEvents.Peek();
+        noteEvents.Remove();
+        dispatchNoteEvent(msg);
+    }
+}
+
+// A run ends where the next note event is due.
+int RZ::runLength(int remaining) const noexcept {
+    int n = std::min(remaining, kRunLength);
+    if (!noteEvents.Empty() && noteEvents.Peek().mOffset > tickPosition)
+        n = std::min(n, noteEvents.Peek().mOffset - tickPosition);
+    return n;
+}
+
+namespace {
+
+// Which factors of a voice's footage x gain x level are exactly 1 for a whole run: multiplying by
+// 1 changes nothing, so those multiplications are left out.
+enum FactorKind { kGainAndLevel, kLevelOnly, kGainOnly, kNeither };
+
+FactorKind factorKind(bool gainIsOne, bool levelIsOne) noexcept {
+    if (gainIsOne) return levelIsOne ? kNeither : kLevelOnly;
+    return levelIsOne ? kGainOnly : kGainAndLevel;
+}
+
+template <bool scaleByGain, bool scaleByLevel>
+RZ_LANE_INLINE void addScaled(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level) noexcept {
+    for (int j = 0; j < OscBank::kFootages; ++j) {
+        Lane x = loadLane(rows[j] + first);
+        if (scaleByGain) x = x * gain;
+        if (scaleByLevel) x = x * level;
+        sums[j] += x;
+    }
+}
+
+RZ_LANE_INLINE void addFootages(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level,
+                                int kind) noexcept {
+    switch (kind) {
+        case kGainAndLevel:
+            addScaled<true, true>(sums, rows, first, gain, level);
+            break;
+        case kLevelOnly:
+            addScaled<false, true>(sums, rows, first, gain, level);
+            break;
+        case kGainOnly:
+            addScaled<true, false>(sums, rows, first, gain, level);
+            break;
+        default:
+            addScaled<false, false>(sums, rows, first, gain, level);
+            break;
+    }
+}
+
+RZ_LANE_INLINE Lane levelsOf(const double (*levels)[RZ::kNumVoices], int first, int voice) noexcept {
+    return Lane{levels[first][voice], levels[first + 1][voice], levels[first + 2][voice], levels[first + 3][voice]};
+}
+
+}  // namespace
+
+void RZ::prepareVoices() noexcept {
+    soundingVoiceCount = 0;
+    for (int v = 0; v < kNumVoices; ++v) {
+        Voice& voice = voices[v];
+        const bool active = voice.isActive();
+        percussiveLanes.load(v, active ? &voice.getPercussiveEnvelope() : nullptr);
+        ensembleLanes.load(v, active ? &voice.getEnsembleEnvelope() : nullptr);
+        if (!active) continue;
+        const bool gainIsOne = voice.getVelocityGain() == 1.0;
+        voiceRuns[soundingVoiceCount++] = {v, voice.getFirstSlot(), voice.getVelocityGain(),
+                                           factorKind(gainIsOne, percussiveLanes.staysAt(v, 1.0)),
+                                           factorKind(gainIsOne, ensembleLanes.staysAt(v, 1.0))};
+    }
+}
+
+// Each sum takes the voices in index order, one vector of samples at a time, so every sample's
+// sums add exactly what adding voice after voice would.
+RZ_LANE_INLINE void RZ::sumVoices(int n) noexcept {
+    for (int first = 0; first < n; first += kLaneWidth) {
+        Lane a[OscBank::kFootages] = {}, b[OscBank::kFootages] = {}, c[OscBank::kFootages] = {};
+        for (int k = 0; k < soundingVoiceCount; ++k) {
+            const VoiceRun& run = voiceRuns[k];
+            const Lane gain = broadcast(run.gain);
+            const Lane percussive = levelsOf(percussiveLevels, first, run.voice);
+            const Lane ensemble = levelsOf(ensembleLevels, first, run.voice);
+            addFootages(a, noteSamples.bankA + run.firstSlot, first, gain, percussive, run.percussiveKind);
+            addFootages(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble, run.ensembleKind);
+            addFootages(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble, run.ensembleKind);
         }
+        for (int j = 0; j < OscBank::kFootages; ++j) {
+            storeLane(signalRun.fromBankA[j] + first, a[j]);
+            storeLane(signalRun.fromBankB[j] + first, b[j]);
+            storeLane(signalRun.fromBankC[j] + first, c[j]);
+        }
+    }
+}
+
+RZ_LANE_INLINE void RZ::outputSample(double p, double e, double& left, double& right) noexcept {
+    double l = e * gainEnsLeft + p * gainPercLeft;
+    double r = p * gainPercRight + e * gainEnsRight;
+    if (chorusPhasePercussive || chorusPhaseEnsemble) {
+        const double in[2] = {p, e};
+        double wet[2] = {0.0, 0.0};
+        chorus.process(in, wet);
+        // With X-Stereo each section's chorus sits at the mirror position of its dry signal.
+        const double percL = chorusPhaseXStereo ? gainPercRight : gainPercLeft;
+        const double percR = chorusPhaseXStereo ? gainPercLeft : gainPercRight;
+        const double ensL = chorusPhaseXStereo ? gainEnsRight : gainEnsLeft;
+        const double ensR = chorusPhaseXStereo ? gainEnsLeft : gainEnsRight;
+        if (chorusPhasePercussive) {
+            l += wet[0] * percL;
+            r += wet[0] * percR;
+        }
+        if (chorusPhaseEnsemble) {
+            l += wet[1] * ensL;
+            r += wet[1] * ensR;
+        }
+    }
+    left = l;
+    right = r;
+}
+
+// The voices' envelopes, the notes and the voices' sums come first for the whole run; the
+// section voicing and the output stage then go sample by sample.
+RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
+    prepareVoices();
+    percussiveLanes.run(n, percussiveLevels);
+    ensembleLanes.run(n, ensembleLevels);
+    percussiveLanes.store();
+    ensembleLanes.store();
+    readSoundingNotes(n);
+    sumVoices(n);
+    for (int i = 0; i < n; ++i) {
         swellEnvelope.update();
         brassEnvelope.update();
-        readSoundingNotes();
-        Signals signals;
-        sumVoices(signals);
+        const Signals signals = signalRun.at(i);
         const double p = mixPercussive(signals);
         const double e = mixEnsemble(signals);
-
-        double l = e * gainEnsLeft + p * gainPercLeft;
-        double r = p * gainPercRight + e * gainEnsRight;
-        if (chorusOn) {
-            const double in[2] = {p, e};
-            double wet[2] = {0.0, 0.0};
-            chorus.process(in, wet);
-            // With X-Stereo each section's chorus sits at the mirror position of its dry signal.
-            const double percL = chorusPhaseXStereo ? gainPercRight : gainPercLeft;
-            const double percR = chorusPhaseXStereo ? gainPercLeft : gainPercRight;
-            const double ensL = chorusPhaseXStereo ? gainEnsRight : gainEnsLeft;
-            const double ensR = chorusPhaseXStereo ? gainEnsLeft : gainEnsRight;
-            if (chorusPhasePercussive) {
-                l += wet[0] * percL;
-                r += wet[0] * percR;
-            }
-            if (chorusPhaseEnsemble) {
-                l += wet[1] * ensL;
-                r += wet[1] * ensR;
-            }
-        }
-        left[i] = l;
-        right[i] = r;
-        bankA.advance();
-        bankB.advance();
-        bankC.advance();
+        outputSample(p, e, left[i], right[i]);
         ++tickPosition;
+    }
+    bankA.advance(n);
+    bankB.advance(n);
+    bankC.advance(n);
+}
+
+RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
+    for (int done = 0; done < nFrames;) {
+        dispatchNoteEvents();
+        const int n = runLength(nFrames - done);
+        renderRun(left + done, right + done, n);
+        done += n;
     }
 }

@@ -7,10 +7,6 @@
 
 namespace GUI {
 
-// The editor is laid out in these design units and drawn at a scale of them.
-constexpr int kDesignWidth = 1360;
-constexpr int kDesignHeight = 992;
-
 enum GUISize { k50Percent, k75Percent, k100Percent, k200Percent, k400Percent, k800Percent, kNumSizes };
 
 struct SizeEntry {

@@ -96,6 +96,10 @@ public:
     // The open editor's scale, which a corner drag may have changed; else the remembered one.
     float editorScale() const;
 
+    // Asks the maker's web service whether a newer release exists and tells the user in the open
+    // editor's message boxes, offering the download page. Runs only when the user asks.
+    void checkVersionAgainstWeb();
+
 protected:
     // Sends every parameter's normalised value to the editor's controls.
     void sendAllParametersToEditor();

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "IGraphics.h"
-#include "rz.sizemenu.h"
+#include "rz.layout.h"
 
 void Synth::resizeUI(float newScale) {
     // NaN and infinity are no scale either; the window size computed from them would be nonsense.
@@ -14,7 +14,7 @@ void Synth::resizeUI(float newScale) {
     scale = newScale;
     iplug::igraphics::IGraphics* ui = GetUI();
     // The drawing context keeps the scale within its limits; the remembered one stays as asked.
-    if (ui && ui->WindowIsOpen()) ui->Resize(GUI::kDesignWidth, GUI::kDesignHeight, newScale);
+    if (ui && ui->WindowIsOpen()) ui->Resize(layout::kWidth, layout::kHeight, newScale);
 }
 
 float Synth::editorScale() const {

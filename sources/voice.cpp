@@ -20,6 +20,7 @@ void Voice::setSampleRate(double sampleRate) noexcept {
 void Voice::setRZ(RZ* rz) noexcept { owner = rz; }
 
 void Voice::setNoteOn(int newKey, int velocity, int newStamp) noexcept {
+    if (!isMidiKey(newKey)) return;
     active = held = true;
     key = newKey;
     stamp = newStamp;

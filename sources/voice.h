@@ -8,6 +8,10 @@
 
 class RZ;
 
+// The sample loop renders runs of at most this many samples between note events: every voice adds
+// a whole run of its footages at once.
+constexpr int kRunLength = 16;
+
 // The twelve sums all voices add into each sample: four footages from each bank.
 struct Signals {
     double fromBankA[OscBank::kFootages];
@@ -15,19 +19,36 @@ struct Signals {
     double fromBankC[OscBank::kFootages];
 };
 
-// This sample's value of every note in each bank. All keys of a pitch class share an accumulator,
-// so footage j of one key is footage j - 1 of the key an octave up: the render loop reads each
-// sounding note once per bank and every voice takes its footages from here. Notes are laid out
-// by pitch class, octaves side by side, so the four footages of a key (the key and the three
-// octaves above it) are four neighbouring values. Slots of notes outside 21..127 stay 0.
+// The twelve sums for every sample of a run, footage by footage.
+struct SignalRun {
+    alignas(32) double fromBankA[OscBank::kFootages][kRunLength];
+    alignas(32) double fromBankB[OscBank::kFootages][kRunLength];
+    alignas(32) double fromBankC[OscBank::kFootages][kRunLength];
+
+    Signals at(int sample) const noexcept {
+        Signals s;
+        for (int j = 0; j < OscBank::kFootages; ++j) {
+            s.fromBankA[j] = fromBankA[j][sample];
+            s.fromBankB[j] = fromBankB[j][sample];
+            s.fromBankC[j] = fromBankC[j][sample];
+        }
+        return s;
+    }
+};
+
+// Every sample of a run of every note in each bank. All keys of a pitch class share an
+// accumulator, so footage j of one key is footage j - 1 of the key an octave up: the render loop
+// reads each sounding note once per bank and every voice takes its footages from here. Notes are
+// laid out by pitch class, octaves side by side, so the four footages of a key (the key and the
+// three octaves above it) are four neighbouring rows. Rows of notes outside 21..127 stay 0.
 struct NoteSamples {
     static constexpr int kOctaveSlots = 15;  // up to note 179: every footage of the highest sounding key
     static constexpr int kSlots = 12 * kOctaveSlots;
     static constexpr int slotOf(int note) noexcept { return note % 12 * kOctaveSlots + note / 12; }
 
-    double bankA[kSlots] = {};
-    double bankB[kSlots] = {};
-    double bankC[kSlots] = {};
+    alignas(32) double bankA[kSlots][kRunLength] = {};
+    alignas(32) double bankB[kSlots][kRunLength] = {};
+    alignas(32) double bankC[kSlots][kRunLength] = {};
 };
 
 class Voice {
@@ -45,7 +66,6 @@ public:
     void setEnvelopes(const double* percussiveSettings, const double* ensembleSettings) noexcept;
     // Once per control tick: octave changes and the end of sounding.
     void update() noexcept;
-    void process(Signals& signals, const NoteSamples& notes) noexcept;
 
     bool isActive() const noexcept { return active; }
     bool isHeld() const noexcept { return held; }
@@ -55,8 +75,14 @@ public:
     // The playable notes (21..127) that this voice's footages sound.
     int getSoundingNotes(int* notes) const noexcept;
     double getVelocityGain() const noexcept { return velocityGain; }
+    // Where the sounding key's footages start in NoteSamples.
+    int getFirstSlot() const noexcept { return firstSlot; }
     const EG& getPercussiveEnvelope() const noexcept { return percussive; }
     const EG& getEnsembleEnvelope() const noexcept { return ensemble; }
+    // Each sample of a run the sample loop steps both envelopes, the percussive one first, and adds
+    // footage x velocity gain x envelope level into the sums.
+    EG& getPercussiveEnvelope() noexcept { return percussive; }
+    EG& getEnsembleEnvelope() noexcept { return ensemble; }
 
 private:
     static constexpr int kOctave = 12;
@@ -80,19 +106,3 @@ private:
     // Where the sounding key reads in the banks; all three banks run at one rate and share it.
     int firstSlot = 0;  // where the sounding key's footages start in NoteSamples
 };
-
-inline void Voice::process(Signals& signals, const NoteSamples& notes) noexcept {
-    if (!active) return;
-    percussive.update();
-    ensemble.update();
-    const double percussiveLevel = percussive.getLevel();
-    const double ensembleLevel = ensemble.getLevel();
-    const double* a = notes.bankA + firstSlot;
-    const double* b = notes.bankB + firstSlot;
-    const double* c = notes.bankC + firstSlot;
-    for (int j = 0; j < OscBank::kFootages; ++j) {
-        signals.fromBankA[j] += a[j] * velocityGain * percussiveLevel;
-        signals.fromBankB[j] += b[j] * velocityGain * ensembleLevel;
-        signals.fromBankC[j] += c[j] * velocityGain * ensembleLevel;
-    }
-}

@@ -3,15 +3,21 @@
 // the startup bank and the configuration file, and an editor that the host closes while a box or
 // dialog is open.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor_options_session.h"
+#include "makersite.h"
 
 namespace {
 
@@ -156,6 +162,19 @@ TEST(Commands, EachConfirmationProceedsOnYesOnlyAndNoChangesNothing) {
             EXPECT_EQ(c.done(editor), answer == kYES);
         }
     }
+}
+
+// However long the path, a box's text stays within what a box shows.
+TEST(Commands, AMessageShowingAnOverlongPathIsCut) {
+    EditorSession editor;
+    const std::string bank = "/" + std::string(2000, 'b') + ".fxb";
+    editor.rz->setStartupFxb(bank.c_str());
+    editor.script.boxAnswers.push_back(kNO);
+    editor.choose({"Unselect Startup Bank"});
+    ASSERT_EQ(editor.record.boxes.size(), 1u);
+    const std::string shown = editor.record.boxes[0].text;
+    EXPECT_EQ(shown.size(), 1023u);
+    EXPECT_EQ(shown, ("The Startup Bank is:\n" + bank).substr(0, 1023));
 }
 
 // The current sound goes into the file even when it was never stored into its program.
@@ -459,6 +478,83 @@ TEST(Commands, AnEditorClosedWhileABoxOrDialogIsOpenLeavesNothingDangling) {
         // The instrument opens a new editor as usual.
         editor.open();
         EXPECT_NE(editor.rz->GetUI(), nullptr);
+    }
+}
+
+// Answers one HTTP request on a loopback port with a fixed body, then closes.
+class OneReplyServer {
+public:
+    explicit OneReplyServer(std::string body) {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        server = std::thread([this, body] {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0) return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::read(connection, buffer, sizeof buffer);
+                if (got <= 0) break;
+                request.append(buffer, static_cast<size_t>(got));
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + body;
+            EXPECT_EQ(::write(connection, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+            ::close(connection);
+        });
+    }
+    ~OneReplyServer() {
+        ::shutdown(listener, SHUT_RDWR);
+        server.join();
+        ::close(listener);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/music/version/?file=rz"; }
+
+private:
+    int listener = -1;
+    int port = 0;
+    std::thread server;
+};
+
+// The check asks the service named by RZ_VERSION_URL and tells the user in the editor's boxes.
+TEST(Commands, CheckOnlineForUpdateAnswersInTheEditorsBoxes) {
+    struct Case {
+        const char* what;
+        const char* body;  // nullptr: nothing listens
+        int answer;        // 0: no question
+        const char* title;
+        bool opensDownloadPage;
+    };
+    const Case kCases[] = {
+        {"up to date", "1002", 0, "Check Online for Update", false},
+        {"newer, Yes", "1003", kYES, "New Version of RZ Detected", true},
+        {"newer, No", "1003", kNO, "New Version of RZ Detected", false},
+        {"no service", nullptr, 0, "Check Online for Update", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EditorSession editor;
+        std::unique_ptr<OneReplyServer> server;
+        std::string url = "http://127.0.0.1:1/";  // a port where nothing answers
+        if (c.body) {
+            server = std::make_unique<OneReplyServer>(c.body);
+            url = server->url();
+        }
+        ::setenv("RZ_VERSION_URL", url.c_str(), 1);
+        if (c.answer) editor.script.boxAnswers.push_back(c.answer);
+        editor.choose({"Go Online...", "Check Online for Update"});
+        ::unsetenv("RZ_VERSION_URL");
+        ASSERT_EQ(editor.record.boxes.size(), 1u);
+        EXPECT_EQ(editor.record.boxes[0].title, c.title);
+        EXPECT_EQ(editor.record.urls, c.opensDownloadPage ? std::vector<std::string>{makersite::kDownloadPageURL}
+                                                          : std::vector<std::string>{});
     }
 }
 

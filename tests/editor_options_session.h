@@ -12,6 +12,7 @@
 #include "editor_graphics_double.h"
 #include "rz.commands.h"
 #include "rz.h"
+#include "rz.layout.h"
 #include "rz.optionmenu.h"
 #include "rz.sizemenu.h"
 
@@ -89,9 +90,9 @@ private:
             return new ScriptedGraphics(instrument, script, record);
         };
         instrument.mLayoutFunc = [&instrument](iplug::igraphics::IGraphics* g) {
-            g->AttachControl(new IWXSizeContextControl(IRECT(0, 0, GUI::kDesignWidth, GUI::kDesignHeight), -55));
+            g->AttachControl(new IWXSizeContextControl(IRECT(0, 0, layout::kWidth, layout::kHeight), -55));
             g->SetScaleConstraints(0.25f, 2.f);
-            g->Resize(GUI::kDesignWidth, GUI::kDesignHeight, instrument.windowScale());
+            g->Resize(layout::kWidth, layout::kHeight, instrument.windowScale());
             g->AttachControl(new IWXOptionMenu(IRECT(1096, 36, 1192, 76)));
         };
     }

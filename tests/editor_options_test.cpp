@@ -296,7 +296,7 @@ TEST(WindowSize, SaveWindowSizeWritesTheEditorsCurrentScaleFromEitherMenu) {
     for (const Route& route : kRoutes) {
         SCOPED_TRACE(route.what);
         EditorSession editor;
-        editor.ui().Resize(GUI::kDesignWidth, GUI::kDesignHeight, route.draggedScale);
+        editor.ui().Resize(layout::kWidth, layout::kHeight, route.draggedScale);
         if (route.contextMenu) {
             editor.script.menuChoices.push_back({"Save Window Size"});
             editor.press(editortest::kBackgroundX, editortest::kBackgroundY, true);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "wavesetconstruction.h"
 
 namespace {
 
@@ -97,10 +101,9 @@ TEST(OscBankTables, IncrementsAndWaveSetsAt44100) {
 TEST(OscBankTables, WaveSetsAreSquareWavesBandLimitedToTheirHarmonicCount) {
     const int kCounts[OscBank::kWaveSets] = {2048, 1448, 1024, 724, 512, 362, 256, 181, 128, 91, 64,
                                              45,   32,   23,   16,  11,  8,   6,   4,   3,   2,  1};
-    tunedBank(kRate);  // builds the wave sets
     for (int k = 0; k < OscBank::kWaveSets; ++k) {
         const int n = kCounts[k];
-        ASSERT_EQ(OscBank::harmonicCount(k), n) << k;
+        ASSERT_EQ(wavesets::harmonicCount(k), n) << k;
         const double* wave = OscBank::waveSet(k);
         EXPECT_NEAR(harmonicAmplitude(wave, 1), 0.5, 1e-9) << k;
         const int highestOdd = n % 2 ? n : n - 1;
@@ -112,6 +115,18 @@ TEST(OscBankTables, WaveSetsAreSquareWavesBandLimitedToTheirHarmonicCount) {
         }
         // Half a period later the square wave is inverted.
         EXPECT_DOUBLE_EQ(wave[100], -wave[100 + OscBank::kWaveLength / 2]) << k;
+    }
+}
+
+// The instrument's wave sets are data generated when it is built; summed again here, harmonic by
+// harmonic, they must come out the same to the last bit.
+TEST(OscBankTables, WaveSetsEqualTheirConstructionBitForBit) {
+    static_assert(wavesets::kCount == OscBank::kWaveSets && wavesets::kLength == OscBank::kWaveLength);
+    std::vector<double> constructed(OscBank::kWaveLength);
+    for (int k = 0; k < OscBank::kWaveSets; ++k) {
+        wavesets::construct(k, constructed.data());
+        EXPECT_EQ(std::memcmp(constructed.data(), OscBank::waveSet(k), sizeof(double) * OscBank::kWaveLength), 0)
+            << "wave set " << k;
     }
 }
 

@@ -263,6 +263,7 @@ TEST_F(PlatformWindow, KeysTranslateToVirtualKeysTextAndModifiers) {
         EXPECT_EQ(key.A, c.alt);
     }
     EXPECT_EQ(UTF8FromKeysym(XK_eacute), "\xC3\xA9");
+    EXPECT_EQ(UTF8FromKeysym(XK_EuroSign), "\xE2\x82\xAC");
     EXPECT_EQ(UTF8FromKeysym(0x10020AC), "\xE2\x82\xAC");  // the euro sign's Unicode keysym
 }
 

@@ -89,7 +89,8 @@ TEST(XDisplay, KeysArriveAsTheirKeysymsWithModifiers) {
     } cases[] = {{XK_a, {}, XK_a, 0},
                  {XK_A, {}, XK_A, ShiftMask},
                  {XK_Return, {XK_Control_L}, XK_Return, ControlMask},
-                 {XK_eacute, {}, XK_eacute, 0}};  // not on the keyboard: bound to a spare key
+                 {XK_eacute, {}, XK_eacute, 0},  // not on the keyboard: bound to a spare key
+                 {XK_EuroSign, {}, XK_EuroSign, 0}};
     for (const Case& c : cases) {
         input.Key(c.key, c.modifiers);
         XEvent event;

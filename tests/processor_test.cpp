@@ -140,6 +140,10 @@ TEST_F(ProcessorTest, HostEventsBecomeMidiMessages) {
         {"full velocity", noteOn(0, 60, 1.0f), 0x90, 60, 127},
         {"half velocity truncates", noteOn(3, 60, 0.5f), 0x93, 60, 63},
         {"velocity 0 stays a note-on", noteOn(0, 60, 0.0f), 0x90, 60, 0},
+        {"a quiet note plays at velocity 1", noteOn(0, 60, 0.5f / 127.0f), 0x90, 60, 1},
+        {"the quietest float velocity plays at velocity 1", noteOn(0, 60, 1e-30f), 0x90, 60, 1},
+        {"a negative velocity is 0", noteOn(0, 60, -0.5f), 0x90, 60, 0},
+        {"a velocity that is not a number is 0", noteOn(0, 60, std::nanf("")), 0x90, 60, 0},
         {"release velocity is not kept", noteOff, 0x82, 61, 0},
         {"poly pressure", pressure, 0xA1, 62, 63},
     };

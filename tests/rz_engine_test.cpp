@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -211,20 +213,134 @@ TEST(RZEngineTest, SameCallsGiveTheSameSamples) {
     EXPECT_TRUE(renderBusy() == first);
 }
 
-// A fixed busy render, pinned bit for bit: work on the speed of the engine must not change a
-// single sample.
-TEST(RZEngineTest, BusyRenderKeepsItsGoldenChecksum) {
-    Instrument inst;
-    everythingOn(inst);
-    const Stereo out = inst.render(14400, 300, kBusyEvents);
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the bits of every sample
+// FNV-1a over the bits of every sample, left channel first.
+std::uint64_t checksum(const Stereo& out) {
+    std::uint64_t hash = 14695981039346656037ull;
     for (const std::vector<double>* channel : {&out.left, &out.right})
         for (double sample : *channel) {
             std::uint64_t bits;
             std::memcpy(&bits, &sample, sizeof bits);
             for (int byte = 0; byte < 8; ++byte) hash = (hash ^ ((bits >> (8 * byte)) & 0xFF)) * 1099511628211ull;
         }
-    EXPECT_EQ(hash, 11830086450043222193ull);
+    return hash;
+}
+
+// Only the Ensemble, with variable attack and release and detuned banks: bankA joins it under the
+// swell envelope, and vibrato bends all three banks.
+void ensembleAlone(Instrument& inst) {
+    for (int p : {kEnsBrass, kEnsOrgan, kEnsChorus, kEnsStrings1, kEnsStrings2, kEnsARVariable, kChorusPhaseEnsemble,
+                  kChorusPhaseXStereo})
+        inst.set(p, 1);
+    inst.set(kEnsAttack, 0.3);
+    inst.set(kEnsRelease, 0.4);
+    inst.set(kTuneA, 0.4);
+    inst.set(kTuneB, -0.7);
+    inst.set(kBrassPeak, 0.8);
+    inst.set(kBrassEGIntensity, 0.9);
+}
+
+// Every register an octave up, with velocity sensitivity, sustain, a shorter decay and detuning.
+void crowdVoicing(Instrument& inst) {
+    everythingOn(inst);
+    inst.set(kOctaveUp, 1);
+    inst.set(kVelocity, 0.8);
+    inst.set(kPercSustain, 1);
+    inst.set(kPercDecay, 0.3);
+    inst.set(kTotalTune, 0.25);
+    inst.set(kTuneA, -0.5);
+    inst.set(kEnsARVariable, 1);
+    inst.set(kEnsAttack, 0.05);
+    inst.set(kEnsRelease, 0.2);
+}
+
+// More keys than voices over the whole keyboard at every velocity, with the pedal, stealing, a
+// bend, the modulation wheel and all notes off; positions in samples at 48 kHz.
+std::vector<Event> crowdEvents() {
+    std::vector<Event> events;
+    for (int key = 0; key < 128; key += 2) events.push_back(noteOn(key * 5, key, 1 + key));
+    events.push_back(pitchBend(1000, 0, 30));
+    events.push_back(controller(1500, 1, 90));
+    events.push_back(controller(2000, 64, 127));
+    for (int key = 0; key < 128; key += 4) events.push_back(noteOff(2500 + key, key));
+    for (int key = 1; key < 24; key += 2) events.push_back(noteOn(3000 + key * 7, key, 127 - key));
+    events.push_back(controller(5000, 64, 0));
+    events.push_back(controller(6000, 123, 0));
+    for (int key : {127, 0, 60}) events.push_back(noteOn(7000, key, 64));
+    events.push_back(noteOff(8500, 60));
+    return events;
+}
+
+std::vector<Event> atRate(const std::vector<Event>& events, double rate) {
+    std::vector<Event> moved = events;
+    for (Event& e : moved) e.sample = static_cast<int>(e.sample * (rate / kRate));
+    std::stable_sort(moved.begin(), moved.end(), [](const Event& a, const Event& b) { return a.sample < b.sample; });
+    return moved;
+}
+
+// Fixed renders at several rates and block sizes, pinned bit for bit: work on the speed of the
+// engine must not change a single sample.
+TEST(RZEngineTest, RendersKeepTheirGoldenChecksums) {
+    struct Case {
+        const char* name;
+        double rate;
+        int block;
+        void (*voicing)(Instrument&);
+        bool crowd;
+        std::uint64_t hash;
+    };
+    const Case kCases[] = {
+        {"busy 48k / 300", 48000.0, 300, everythingOn, false, 11830086450043222193ull},
+        {"busy 44.1k / 1", 44100.0, 1, everythingOn, false, 3929324537610423189ull},
+        {"busy 96k / 4096", 96000.0, 4096, everythingOn, false, 1197248863434520465ull},
+        {"ensemble 22.05k / 37", 22050.0, 37, ensembleAlone, false, 16732526245250845813ull},
+        {"ensemble 192k / 512", 192000.0, 512, ensembleAlone, false, 604371550435822777ull},
+        {"crowd 48k / 512", 48000.0, 512, crowdVoicing, true, 8935133846712552721ull},
+        {"crowd 44.1k / 100", 44100.0, 100, crowdVoicing, true, 762032890193778429ull},
+        {"crowd 192k / 1000", 192000.0, 1000, crowdVoicing, true, 11976177078734401537ull},
+    };
+    for (const Case& c : kCases) {
+        Instrument inst(c.rate, c.block);
+        c.voicing(inst);
+        const std::vector<Event> events = atRate(c.crowd ? crowdEvents() : kBusyEvents, c.rate);
+        const Stereo out = inst.render(static_cast<int>(14400 * (c.rate / kRate)), c.block, events);
+        EXPECT_GT(peak(out.left), 0.01) << c.name;
+        EXPECT_EQ(checksum(out), c.hash) << c.name;
+    }
+}
+
+// A key outside 0..127 names no key, whichever entry it comes through and whatever "Octave Up"
+// adds: no voice takes it and nothing sounds. Key 127 an octave up is a real key sounding above
+// the keyboard: its voice plays, silently.
+TEST(RZEngineTest, KeysOutsideTheKeyboardAreIgnoredAtEveryEntry) {
+    struct Case {
+        int key;
+        bool octaveUp;
+    };
+    const Case kCases[] = {{-1, false},  {-13, true},     {128, false},    {200, true},
+                           {255, false}, {INT_MIN, true}, {INT_MAX, true}, {1000000, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.key);
+        Instrument inst;
+        inst.set(kPercClavi, 1);
+        inst.set(kEnsStrings1, 1);
+        inst.set(kOctaveUp, c.octaveUp);
+        inst.rz().setNoteOn(c.key, 100);
+        if (c.key >= 0 && c.key < 256) inst.send({0, 0x90, static_cast<std::uint8_t>(c.key), 100}, 10);
+        const Stereo out = inst.render(4800);
+        inst.rz().setNoteOff(c.key);
+        EXPECT_LT(peak(out.left), kSilence);
+        for (int v = 0; v < RZ::kNumVoices; ++v) EXPECT_FALSE(inst.rz().voice(v).isActive()) << v;
+        Voice voice;
+        voice.setNoteOn(c.key, 100, 1);
+        EXPECT_FALSE(voice.isActive());
+    }
+    Instrument inst;
+    inst.set(kPercClavi, 1);
+    inst.set(kOctaveUp, 1);
+    const Stereo top = inst.render(4800, 512, {noteOn(0, 127)});
+    EXPECT_TRUE(inst.rz().voice(0).isActive());
+    EXPECT_EQ(inst.rz().voice(0).getSoundingKey(), 139);
+    EXPECT_LT(peak(top.left), kSilence);
 }
 
 TEST(RZEngineTest, RepeatedKeyReusesItsVoice) {

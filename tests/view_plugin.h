@@ -12,6 +12,7 @@
 #include "IGraphics.h"
 #include "IPlugVST3.h"
 #include "IPlugVST3View.h"
+#include "Platform/RunLoop.h"
 #include "host/componenthandler.h"
 #include "host/runloop.h"
 #include "host/unknown.h"
@@ -122,6 +123,7 @@ public:
     }
 
     bool OnAudioThread() const override { return pretendAudioThread || IPlugVST3::OnAudioThread(); }
+    void OnIdle() override { ++idleTicks; }
     void OnParamChange(int paramIdx) override { paramChanges.push_back(paramIdx); }
 
     // The box's value as the open editor shows it.
@@ -135,6 +137,20 @@ public:
     std::vector<IKeyPress> keys;
     std::vector<int> paramChanges;
     bool pretendAudioThread = false;
+    int idleTicks = 0;
+};
+
+// The run loop a host hands over through the factory's context, which drives the plug-ins' idle
+// ticks; while one is known, a view's frame is asked only for the editor's own watches and timers.
+class IdleRunLoop {
+public:
+    IdleRunLoop() { platform::AttachHostRunLoop(mLoop); }
+    ~IdleRunLoop() { platform::DetachHostRunLoop(); }
+    IdleRunLoop(const IdleRunLoop&) = delete;
+    IdleRunLoop& operator=(const IdleRunLoop&) = delete;
+
+private:
+    IPtr<rzhost::RunLoop> mLoop = owned(new rzhost::RunLoop);
 };
 
 struct PlugRelease {

@@ -53,6 +53,7 @@ protected:
         return size;
     }
 
+    IdleRunLoop idleLoop;  // first: the plug-in's idle timer is on it, not on the frame's loop
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     IPtr<TestFrame> frame = owned(new TestFrame(loop));
     PlugPtr plug;
@@ -121,8 +122,7 @@ TEST(EditorViewCreation, OnlyTheEditorTypeOfAPluginWithAnEditorGetsAView) {
     EXPECT_EQ(withoutEditor->createView("editor"), nullptr);
 }
 
-TEST_F(EditorView, AttachFailsCleanlyWithoutAFrameARunLoopOrAParent) {
-    EXPECT_EQ(Attach(nullptr), kResultFalse);
+TEST_F(EditorView, AttachFailsCleanlyWithoutARunLoopOrAParent) {
     IPtr<TestFrame> noLoop = owned(new TestFrame(nullptr));
     EXPECT_EQ(Attach(noLoop), kResultFalse);
     view->setFrame(frame);
@@ -132,6 +132,50 @@ TEST_F(EditorView, AttachFailsCleanlyWithoutAFrameARunLoopOrAParent) {
     // Nothing was left half open: a proper attach still works.
     EXPECT_EQ(Attach(frame), kResultOk);
     EXPECT_NE(plug->GetUI(), nullptr);
+}
+
+TEST_F(EditorView, AFrameHandedOverAfterAttachingOpensTheEditorThen) {
+    ASSERT_EQ(Attach(nullptr), kResultOk);
+    EXPECT_EQ(plug->GetUI(), nullptr);
+    view->setFrame(frame);
+    EXPECT_NE(plug->GetUI(), nullptr);
+    EXPECT_EQ(loop->timerCount(), 1);
+    view->setFrame(frame);  // the same frame again opens nothing more
+    EXPECT_EQ(loop->timerCount(), 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(plug->GetUI(), nullptr);
+    EXPECT_EQ(loop->timerCount() + loop->eventHandlerCount(), 0);
+}
+
+TEST_F(EditorView, ASecondViewNeitherOpensNorClosesTheFirstOnesEditor) {
+    ASSERT_EQ(Attach(frame), kResultOk);
+    ViewPtr second(plug->createView("editor"));
+    ASSERT_TRUE(second);
+    second->setFrame(frame);
+    EXPECT_EQ(second->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+    second->removed();
+    second.reset();
+    EXPECT_NE(plug->GetUI(), nullptr);
+    EXPECT_EQ(loop->timerCount(), 1);
+    plug->EditorResize(900, 640);  // still reaches the host through the first view
+    ASSERT_FALSE(frame->resizes.empty());
+    EXPECT_EQ(frame->resizes.back().getWidth(), 900);
+}
+
+TEST(EditorViewIdle, AHostWithARunLoopOnlyInTheViewsFrameDrivesTheIdleTickWithIt) {
+    ASSERT_FALSE(platform::HasHostRunLoop());
+    IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
+    IPtr<TestFrame> frame = owned(new TestFrame(loop));
+    PlugPtr plug(new ViewTestPlug);
+    ViewPtr view(plug->createView("editor"));
+    loop->advance(100);
+    EXPECT_EQ(plug->idleTicks, 0);
+    view->setFrame(frame);
+    ASSERT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    loop->advance(100);
+    EXPECT_EQ(plug->idleTicks, 100 / IPlugAPIBase::kIdleTimerMilliseconds);
+    view->removed();
+    platform::DetachHostRunLoop();
 }
 
 TEST_F(EditorView, ReopensAtTheSizeAndScaleItHadWhenRemoved) {

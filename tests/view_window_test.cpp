@@ -77,6 +77,7 @@ protected:
         return children.size() == 1 ? children[0] : 0;
     }
 
+    IdleRunLoop idleLoop;  // first: the plug-in's idle timer is on it, not on the window's loop
     Display* display = nullptr;
     int errorsBefore = 0;
     IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);

@@ -276,12 +276,12 @@ private:
         XSync(mDisplay, False);
     }
 
+    // The key that types the keysym alone or with Shift; one bound for it when no key does.
     KeyCode CodeFor(KeySym keysym, bool& needsShift) {
-        KeyCode code = XKeysymToKeycode(mDisplay, keysym);
-        if (code == 0) return Spare(keysym);
-        needsShift =
-            XkbKeycodeToKeysym(mDisplay, code, 0, 0) != keysym && XkbKeycodeToKeysym(mDisplay, code, 0, 1) == keysym;
-        return code;
+        const KeyCode code = XKeysymToKeycode(mDisplay, keysym);
+        if (code != 0 && XkbKeycodeToKeysym(mDisplay, code, 0, 0) == keysym) return code;
+        needsShift = code != 0 && XkbKeycodeToKeysym(mDisplay, code, 0, 1) == keysym;
+        return needsShift ? code : Spare(keysym);
     }
 
     // Binds the keysym to an unused key code and keeps it bound: a client reads the mapping only
@@ -337,17 +337,26 @@ public:
     InputScript(const InputScript&) = delete;
     InputScript& operator=(const InputScript&) = delete;
 
+    // Waits for the script to end and answers whether it did what it expected.
     bool Succeeded() {
-        if (mChild > 0) {
-            int status = 0;
-            waitpid(mChild, &status, 0);
-            mOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            mChild = -1;
-        }
+        Reap(0);
         return mOk;
+    }
+    // Whether the script has ended, without waiting for it.
+    bool Finished() {
+        Reap(WNOHANG);
+        return mChild < 0;
     }
 
 private:
+    void Reap(int options) {
+        if (mChild <= 0) return;
+        int status = 0;
+        if (waitpid(mChild, &status, options) != mChild) return;
+        mOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        mChild = -1;
+    }
+
     pid_t mChild = -1;
     bool mOk = false;
 };

@@ -39,10 +39,13 @@ MessageBoxLayout::MessageBoxLayout(const std::string& title, const std::string& 
         start = end + 1;
     }
     if (static_cast<int>(mLines.size()) > kMaxLines) {
+        // The last line shown ends with an ellipsis, within the widest a line may be.
         mLines.resize(kMaxLines);
         Line& last = mLines.back();
         if (last.empty()) last.push_back({0.f, ""});
-        last.back().text += kEllipsis;
+        Run& run = last.back();
+        const double room = maxText - run.x - mFont.Measure(kEllipsis);
+        run.text = run.text.substr(0, mFont.FittingLength(run.text, room)) + kEllipsis;
     }
 
     float textWidth = mTitle.empty() ? 0.f : static_cast<float>(mTitleFont.Measure(mTitle));

@@ -67,6 +67,8 @@ std::string UTF8FromKeysym(KeySym keysym) {
         codePoint = keysym;  // Latin-1 keysyms are their characters
     else if ((keysym & 0xFF000000) == 0x01000000)
         codePoint = keysym & 0x00FFFFFF;  // the Unicode keysyms
+    else if (keysym >= 0x20A0 && keysym <= XK_EuroSign)
+        codePoint = keysym;  // the currency keysyms are their characters too
     else if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
         codePoint = '0' + (keysym - XK_KP_0);
     else if (keysym == XK_KP_Space)

@@ -342,12 +342,7 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !HasEditor()) return nullptr;
-    mView = new IPlugVST3View(*this);
-    return mView;
-}
-
-void IPlugVST3::OnViewDestroyed(IPlugVST3View* view) {
-    if (mView == view) mView = nullptr;
+    return new IPlugVST3View(*this);
 }
 
 void IPlugVST3::ResizeHostView(int width, int height) {

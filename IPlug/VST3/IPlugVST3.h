@@ -117,14 +117,14 @@ public:
     // The lock that serialises construction of instances in the process.
     static WDL_Mutex& sMutex();
 
-    // A view this plug-in made is going away; editor resizes no longer reach it.
-    void OnViewDestroyed(IPlugVST3View* view);
+    // The view whose editor is open (or opening), which editor resizes and the host's context menu
+    // go through; nullptr when none.
+    void SetEditorView(IPlugVST3View* view) { mView = view; }
 
 protected:
     void ResizeHostView(int width, int height) override;
 
 private:
-    // The view made last, for editor resizes; a view clears it when it goes.
     IPlugVST3View* mView = nullptr;
 
     void ApplyDeferredParamChanges();

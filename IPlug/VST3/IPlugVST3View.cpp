@@ -4,6 +4,7 @@
 
 #include "IGraphics.h"
 #include "IPlugVST3.h"
+#include "Platform/RunLoop.h"
 
 using namespace Steinberg;
 
@@ -79,8 +80,7 @@ bool TranslateVST3Key(char16 key, int16 keyCode, int16 modifiers, bool spaceBarO
 IPlugVST3View::IPlugVST3View(IPlugVST3& plug) : mPlug(plug) { mPlug.addRef(); }
 
 IPlugVST3View::~IPlugVST3View() {
-    if (isAttached()) CloseEditor();
-    mPlug.OnViewDestroyed(this);
+    if (mRunLoop) CloseEditor();
     mPlug.release();
 }
 
@@ -90,26 +90,47 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
 
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
     if (!IsX11Window(type) || !mPlug.HasEditor() || isAttached() || !parent) return kResultFalse;
-    // The editor's window lives on the host's run loop; without one it could never draw.
-    mRunLoop = platform::LinuxEditorRunLoop::FromContext(plugFrame);
-    if (!mRunLoop) return kResultFalse;
     // Attached before the editor opens, so that a resize made while it lays out reaches the host.
     CPluginView::attached(parent, type);
-    if (!mPlug.OpenWindow(parent, mRunLoop.get())) {
-        CPluginView::removed();
-        mRunLoop.reset();
-        return kResultFalse;
-    }
+    if (!plugFrame) return kResultOk;
+    if (OpenEditor()) return kResultOk;
+    CPluginView::removed();
+    return kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::setFrame(IPlugFrame* frame) {
+    CPluginView::setFrame(frame);
+    if (frame && isAttached() && !mRunLoop) OpenEditor();
     return kResultOk;
 }
 
+bool IPlugVST3View::OpenEditor() {
+    // The editor's window lives on the host's run loop; without one it could never draw.
+    mRunLoop = platform::LinuxEditorRunLoop::FromContext(plugFrame);
+    if (!mRunLoop || mPlug.IsEditorOpen()) {
+        mRunLoop.reset();
+        return false;
+    }
+    // A host that offers its run loop only through the view's frame drives the idle tick with it
+    // from now on.
+    if (!platform::HasHostRunLoop()) platform::AttachHostRunLoop(plugFrame);
+    // Resizes made while the editor lays out already go through this view.
+    mPlug.SetEditorView(this);
+    if (mPlug.OpenWindow(systemWindow, mRunLoop.get())) return true;
+    mPlug.SetEditorView(nullptr);
+    mRunLoop.reset();
+    return false;
+}
+
 tresult PLUGIN_API IPlugVST3View::removed() {
-    if (isAttached()) CloseEditor();
+    // Only the editor this view opened; another view of the plug-in may hold the window.
+    if (mRunLoop) CloseEditor();
     return CPluginView::removed();
 }
 
 void IPlugVST3View::CloseEditor() {
     mPlug.CloseWindow();
+    mPlug.SetEditorView(nullptr);
     mRunLoop.reset();
 }
 

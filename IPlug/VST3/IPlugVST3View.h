@@ -30,6 +30,8 @@ public:
     ~IPlugVST3View() override;
 
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    // Opens the editor in the host's window. A host that hands the frame over only after this
+    // gets the editor when the frame arrives.
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     Steinberg::tresult PLUGIN_API removed() override;
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
@@ -40,6 +42,7 @@ public:
                                             Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
     Steinberg::tresult PLUGIN_API writePNG(const char* path) override;
 
@@ -52,12 +55,15 @@ public:
     REFCOUNT_METHODS(Steinberg::CPluginView)
 
 private:
+    // Takes the run loop from the frame and opens the editor in the attached window.
+    bool OpenEditor();
     void CloseEditor();
     Steinberg::tresult ForwardKey(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers,
                                   bool down);
 
     IPlugVST3& mPlug;
-    // The host's run loop while the editor is open; it outlives the editor's watches and timers.
+    // The host's run loop while this view's editor is open; it outlives the editor's watches and
+    // timers.
     std::unique_ptr<platform::LinuxEditorRunLoop> mRunLoop;
 };
 

@@ -20,6 +20,13 @@ uint8_t ToDataByte(double value) {
     return static_cast<uint8_t>(std::clamp(std::isnan(scaled) ? 0.0 : scaled, 0.0, 127.0));
 }
 
+// A host's quiet note-on, above 0 but below one 127th, plays at the softest velocity instead of
+// turning into a note-off.
+uint8_t NoteOnVelocity(float velocity) {
+    const uint8_t byte = ToDataByte(velocity);
+    return byte == 0 && velocity > 0.0f ? 1 : byte;
+}
+
 // An event belongs to a sample of this block: offsets before it or past its end are put on its
 // first or last sample.
 int OffsetInBlock(int32 offset, int32 numSamples) { return std::clamp(offset, 0, std::max(numSamples - 1, 0)); }
@@ -151,7 +158,7 @@ void IPlugVST3ProcessorBase::ProcessMidiIn(ProcessData& data, IPlugQueue<IMidiMs
                 case Event::kNoteOnEvent:
                     if (!IsMidiKey(event.noteOn.pitch)) continue;
                     msg = IMidiMsg(offset, StatusWithChannel(0x90, event.noteOn.channel),
-                                   static_cast<uint8_t>(event.noteOn.pitch), ToDataByte(event.noteOn.velocity));
+                                   static_cast<uint8_t>(event.noteOn.pitch), NoteOnVelocity(event.noteOn.velocity));
                     break;
                 case Event::kNoteOffEvent:
                     if (!IsMidiKey(event.noteOff.pitch)) continue;

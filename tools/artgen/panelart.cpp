@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "palette.h"
 #include "pictures.h"
@@ -35,6 +34,16 @@ void drawFace(Canvas& canvas) {
     cairo_rectangle(cr, kFaceRect.left, 0, kFaceRect.width(), kHeaderBottom);
     fillVertical(cr, 0, kHeaderBottom, palette::kHeader.scaled(1.15), palette::kHeader);
     brushMetal(canvas, kFaceRect, 0.035, 0x5eed);
+    // Light from above the player: the face is brightest towards the top middle and falls off to
+    // the sides and the keys.
+    cairo_pattern_t* light = cairo_pattern_create_radial(layout::kWidth / 2.0, 120, 60, layout::kWidth / 2.0, 120, 900);
+    cairo_pattern_add_color_stop_rgba(light, 0.0, 1, 1, 1, 0.045);
+    cairo_pattern_add_color_stop_rgba(light, 0.6, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(light, 1.0, 0, 0, 0, 0.18);
+    cairo_rectangle(cr, kFaceRect.left, kHeaderBottom, kFaceRect.width(), layout::kHeight - kHeaderBottom);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
     // The chrome strip under the name board and its shadow on the face.
     line(cr, kFaceRect.left, kHeaderBottom + 0.5, kFaceRect.right, kHeaderBottom + 0.5, 1.0, rgb(0, 0, 0, 0.8));
     cairo_rectangle(cr, kFaceRect.left, kHeaderBottom + 1, kFaceRect.width(), 3);
@@ -232,12 +241,11 @@ void drawOptionsButton(cairo_t* cr, const Rect& r) {
 
 void drawLogo(cairo_t* cr, const Typeface& type) {
     const double baseline = 72.0;
+    // Filled and outlined, the name is cut heavier than the labels.
     setSource(cr, palette::kTitle);
-    type.draw(cr, "RZ", 60.0, baseline, 46.0, 2.0);
-    // A second pass along the outline gives the name a heavier cut than the labels.
+    type.addPath(cr, "RZ", 60.0, baseline, 46.0, 2.0);
+    cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, 60.0, baseline);
-    cairo_text_path(cr, "R");
     cairo_stroke(cr);
     const double nameLeft = 60.0 + type.width(cr, "RZ", 46.0, 2.0) + 18.0;
     line(cr, nameLeft - 9.5, 34, nameLeft - 9.5, 76, 1.0, palette::kEngraving);
@@ -272,16 +280,19 @@ void drawControlBeds(cairo_t* cr) {
     }
 }
 
+// A caption over a group: a line with ends turned down over the group's outer controls, cut for
+// the caption in its middle.
 void drawBracket(cairo_t* cr, const CaptionBracket& b) {
-    const double gapLeft = b.caption.box.left - 8, gapRight = b.caption.box.right + 8, drop = 8.0;
-    for (const auto& [x0, x1, outer] : {std::tuple{b.left, gapLeft, b.left}, std::tuple{gapRight, b.right, b.right}}) {
-        cairo_move_to(cr, outer, b.y + drop);
-        cairo_line_to(cr, outer, b.y);
-        cairo_line_to(cr, outer == x0 ? x1 : x0, b.y);
-        cairo_set_line_width(cr, 1.0);
-        setSource(cr, palette::kEngraving);
-        cairo_stroke(cr);
-    }
+    const double drop = 8.0;
+    cairo_move_to(cr, b.left, b.y + drop);
+    cairo_line_to(cr, b.left, b.y);
+    cairo_line_to(cr, b.caption.box.left - 8, b.y);
+    cairo_move_to(cr, b.caption.box.right + 8, b.y);
+    cairo_line_to(cr, b.right, b.y);
+    cairo_line_to(cr, b.right, b.y + drop);
+    cairo_set_line_width(cr, 1.0);
+    setSource(cr, palette::kEngraving);
+    cairo_stroke(cr);
 }
 
 }  // namespace

@@ -32,12 +32,13 @@ PrintedText placed(cairo_t* cr, const Typeface& type, PrintedText t) {
     return t;
 }
 
-// A group's volume knobs: the controls of `area` whose labels name a register under its switch.
+// Controls captioned together: the rows from first to last, under one caption.
 struct Group {
     Area area;
     int firstRow, lastRow;
     const char* caption;
 };
+// Each section's register volume knobs.
 constexpr Group kVolumeGroups[] = {
     {Area::Percussive, 31, 34, "Volume"},
     {Area::Ensemble, 44, 48, "Volume"},

@@ -39,7 +39,7 @@ constexpr double kLabelSize = 14.0;
 constexpr double kTitleSize = 17.0;
 constexpr double kTitleSmallSize = 14.0;
 
-// The cut in an area's frame line that its title sits in, and the caption lines over groups.
+// A caption over a group of controls, on a line that runs over the group.
 struct CaptionBracket {
     double left, right, y;  // the line runs from left to right at y, broken by its caption
     PrintedText caption;

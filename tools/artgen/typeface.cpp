@@ -109,6 +109,18 @@ void Typeface::draw(cairo_t* cr, const std::string& text, double x, double y, do
     }
 }
 
+void Typeface::addPath(cairo_t* cr, const std::string& text, double x, double y, double size, double tracking) const {
+    select(cr, size);
+    for (char c : text) {
+        const char letter[2] = {c, '\0'};
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, letter, &extents);
+        cairo_move_to(cr, x, y);
+        cairo_text_path(cr, letter);
+        x += extents.x_advance + tracking;
+    }
+}
+
 void Typeface::drawCentred(cairo_t* cr, const std::string& text, double cx, double cy, double size,
                            double tracking) const {
     const double left = cx - width(cr, text, size, tracking) / 2.0;

@@ -22,6 +22,8 @@ public:
     double capHeight(cairo_t* cr, double size) const;
     // Draws `text` with its baseline starting at (x, y) in the current source.
     void draw(cairo_t* cr, const std::string& text, double x, double y, double size, double tracking = 0.0) const;
+    // Adds the letters' outlines to the current path, laid out as `draw` lays them.
+    void addPath(cairo_t* cr, const std::string& text, double x, double y, double size, double tracking = 0.0) const;
     // Draws `text` centred on (cx, cy): horizontally on its width, vertically on its capital height.
     void drawCentred(cairo_t* cr, const std::string& text, double cx, double cy, double size,
                      double tracking = 0.0) const;

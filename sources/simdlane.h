@@ -1,0 +1,45 @@
+#pragma once
+// Four doubles side by side, for the sample loop's work across voices or across samples. Every
+// operation works on each element alone with the arithmetic a single double would see, so results
+// are the same to the bit whichever instruction set the loop is built for.
+
+#include <cstring>
+
+// A vector passed between two functions built for different instruction sets (the sample loop has
+// an AVX2 build and a plain one) would be passed differently by each: only the always-inlined
+// functions marked RZ_LANE_INLINE may take or return one. (The build silences the compiler's
+// note about such passing, -Wno-psabi, because it cannot tell inlined helpers apart.)
+
+constexpr int kLaneWidth = 4;
+typedef double Lane __attribute__((vector_size(kLaneWidth * sizeof(double))));
+typedef long long LaneMask __attribute__((vector_size(kLaneWidth * sizeof(long long))));
+
+#define RZ_LANE_INLINE inline __attribute__((always_inline))
+
+RZ_LANE_INLINE Lane loadLane(const double* p) noexcept {
+    Lane v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+RZ_LANE_INLINE void storeLane(double* p, Lane v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+RZ_LANE_INLINE LaneMask loadMask(const long long* p) noexcept {
+    LaneMask m;
+    std::memcpy(&m, p, sizeof m);
+    return m;
+}
+
+RZ_LANE_INLINE Lane broadcast(double x) noexcept { return Lane{x, x, x, x}; }
+
+// Elements of `a` where the mask is set, of `b` elsewhere.
+RZ_LANE_INLINE Lane select(LaneMask mask, Lane a, Lane b) noexcept { return mask ? a : b; }
+
+RZ_LANE_INLINE bool any(LaneMask mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
+// Bit k set where element k of the mask is.
+RZ_LANE_INLINE int bitsOf(LaneMask mask) noexcept {
+    int bits = 0;
+    for (int k = 0; k < kLaneWidth; ++k) bits |= (mask[k] != 0) << k;
+    return bits;
+}
