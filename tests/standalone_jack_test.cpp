@@ -80,8 +80,10 @@ protected:
 
 TEST_F(StandaloneJackTest, PlaysNotesInTimeAndAFullChordWithoutXruns) {
     ChildProcess rz;
-    StartRz(rz);
+    StartRz(rz, {"--connect"});
     EXPECT_NE(rz.Output().find("MIDI input: rz:midi_in"), std::string::npos) << rz.Output();
+    for (const char* connection : {"rz:out_1 (to system:playback_1)", "rz:out_2 (to system:playback_2)"})
+        EXPECT_NE(rz.Output().find(connection), std::string::npos) << rz.Output();
     NoteSender sender;
     Recorder recorder(14);
     Wire(sender, recorder);

@@ -71,6 +71,11 @@ int StandaloneApp::run(const Options& options) {
     out << "rz: " << stats.xruns << (stats.xruns == 1 ? " xrun" : " xruns") << "; audio thread load "
         << percentText(stats.meanLoad) << " on average, " << percentText(stats.peakLoad) << " at most, over "
         << stats.blocks << " periods" << std::endl;
+    if (const unsigned long long unplayed = stats.midiDropped + instrument.dropped(); unplayed > 0)
+        out << "rz: " << unplayed
+            << " MIDI messages were not played (program changes, controllers the plug-in maps to nothing, or more "
+               "than one period holds)"
+            << std::endl;
     if (!failure.empty())
         err << "rz: " << failure << "; quitting" << (saved ? " (the state is saved)" : "") << std::endl;
     return code;
