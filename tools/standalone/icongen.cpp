@@ -58,6 +58,7 @@ void drawLamp(cairo_t* cr, double cx, double cy) {
     addStop(jewel, 1.0, palette::kLampRed.scaled(0.4));
     cairo_set_source(cr, jewel);
     cairo_fill(cr);
+    cairo_pattern_destroy(jewel);
 }
 
 }  // namespace
