@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSampleRate = 48000;
 
 inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A name no other process on the machine uses.
-inline std::string UniqueName(const std::string& stem) {
-    static std::atomic<int> counter{0};
-    return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
 
 // Runs a program with the test's environment; its standard output and error are gathered.
 class ChildProcess {
@@ -125,16 +120,29 @@ private:
 
 // jackd on the dummy backend under a name of its own. JACK_DEFAULT_SERVER points this process and
 // its children at it.
+//
+// JACK keeps a machine-wide table of at most eight servers, and a server stopped while clients
+// are connected leaves its row behind; a later server of the same name takes the row back. So
+// the names come from a few slots, each held by a lock file while its server runs, so that two
+// test processes never share one and the table never fills up.
 class Server {
 public:
-    ~Server() { Stop(); }
+    static constexpr int kSlots = 4;
+
+    ~Server() {
+        Stop();
+        if (slotLock >= 0) close(slotLock);
+    }
 
     // False, with a reason, when jackd cannot run here.
     bool Start(int period, std::string& error) {
         // JACK's complaints while the server comes up, or after it went away, are expected here.
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
-        name = UniqueName("rz-test");
+        if (!TakeSlot()) {
+            error = "every JACK test slot is taken";
+            return false;
+        }
         if (!jackd.Start({"jackd", "-n", name, "-d", "dummy", "-r", std::to_string(kSampleRate), "-p",
                           std::to_string(period)})) {
             error = "cannot start jackd";
@@ -166,7 +174,23 @@ public:
     const std::string& Name() const { return name; }
 
 private:
+    bool TakeSlot() {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const std::string lockPath = "/tmp/rz-jack-test-slot-" + std::to_string(slot) + ".lock";
+            const int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                slotLock = fd;
+                name = "rz-test-" + std::to_string(slot);
+                return true;
+            }
+            close(fd);
+        }
+        return false;
+    }
+
     std::string name;
+    int slotLock = -1;
     ChildProcess jackd;
 };
 

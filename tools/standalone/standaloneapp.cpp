@@ -1,10 +1,13 @@
 #include "standalone/standaloneapp.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
 
+#include "host/module.h"
 #include "host/viewwindow.h"
 #include "render/programsource.h"
 #include "standalone/alsadevice.h"
@@ -30,6 +33,13 @@ std::string percentText(double share) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << share * kPercent << " %";
     return text.str();
+}
+
+// rz lets go of the plug-in only to quit. Its library, and the ones it brought in (Cairo, pixman,
+// fontconfig), then stay mapped until the process ends, as in most hosts: unloaded, they would
+// strand the caches they build once and keep for good, which the leak checker reports.
+void keepMappedUntilExit(const std::string& library) {
+    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
 
 }  // namespace
@@ -86,6 +96,7 @@ bool StandaloneApp::loadPlugin(const Options& options) {
     session = std::make_unique<rzrender::PluginSession>(kHostName, runLoop.get());
     if (rzhost::Status status = session->load(pluginPath); !status) return fail(status.error()) == kExitOk;
     session->plugin().setComponentHandler(componentHandler);
+    keepMappedUntilExit(rzhost::Module::libraryPathOf(pluginPath));
     return true;
 }
 
@@ -184,7 +195,12 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
     reportStatus(device, window.get());
     if (!options.window) out << "rz: playing; Ctrl-C quits" << std::endl;
 
-    while (!quit && (!window || (window->isOpen() && !window->closeRequested()))) runLoop->runOnce(kLongestWaitMs);
+    while (!quit && (!window || (window->isOpen() && !window->closeRequested()))) {
+        runLoop->runOnce(kLongestWaitMs);
+        // Setting the title waits for the X server's answers, and Xlib queues whatever else arrives
+        // meanwhile (the close button's message among it) where no descriptor shows it.
+        if (window) window->handleEvents();
+    }
 
     runLoop->unregisterTimer(onStatus);
     runLoop->unregisterEventHandler(onNotice);
