@@ -2,7 +2,9 @@
 // The level that talks to the host on the main thread: the idle timer, the rings between the audio
 // thread and the editor, and the notifications of parameter edits made inside the plug-in.
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "IPlugPluginBase.h"
 #include "IPlugQueue.h"
@@ -29,9 +31,24 @@ public:
     // Called on every idle tick, after the queues to the editor are drained.
     virtual void OnIdle() {}
 
-    // An edit made inside the plug-in (editor or learned controller): set the parameter, tell the
-    // host, and apply it at once on the calling thread.
+    // An edit made in the editor, on the main thread: set the parameter, tell the host, and apply
+    // it at once.
     void SetParameterValue(int paramIdx, double normalizedValue);
+
+    // An edit the processor makes on the audio thread (a learned MIDI controller): the parameter
+    // takes the value and the engine applies it at once; hosts expect to hear of edits on their main
+    // thread only, so the host and the editor hear of it from the next idle tick.
+    void SetParameterValueFromProcessor(int paramIdx, double normalizedValue) noexcept;
+
+    // Main thread: one begin/perform/end gesture, with the latest value, for each parameter that
+    // the processor moved since the last call, each value also sent to the editor; then, when a
+    // recall happened on the audio thread, InformHostOfPresetChange. Every idle tick runs it.
+    void InformHostOfProcessorChanges();
+
+    void OnParamValuesRecalled() override;
+    // Main thread: the host's copy of every value is brought up to date and the host is told that
+    // all of them may have changed, which covers whatever the audio thread had marked.
+    void InformHostOfPresetChange() override;
 
     // Host notifications; the binding implements them.
     virtual void BeginInformHostOfParamChange(int paramIdx) { (void)paramIdx; }
@@ -53,6 +70,14 @@ public:
 protected:
     void CreateTimer();
 
+    // Main thread, implemented by the binding: bring the host's copy of every parameter value up
+    // to date, telling it nothing; tell the host that every value may have changed.
+    virtual void SyncHostParamValues() {}
+    virtual void InformHostOfParamValuesChange() {}
+    // Main thread: true (once) when values changed inside the plug-in since the host's copy was
+    // last brought up to date.
+    bool TakeHostParamValuesStale() noexcept { return mHostValuesStale.exchange(false, std::memory_order_acq_rel); }
+
     IPlugQueue<ParamTuple> mParamChangeFromProcessor{kParamChangeQueueSize};
     IPlugQueue<IMidiMsg> mMidiMsgsFromEditor{kMidiQueueSize};
     IPlugQueue<IMidiMsg> mMidiMsgsFromProcessor{kMidiQueueSize};
@@ -63,6 +88,12 @@ protected:
 private:
     int mAPI;
     std::unique_ptr<Timer> mTimer;
+    // Set on any thread after the values changed without the host's doing; taken on the main thread.
+    std::atomic<bool> mHostValuesStale{false};
+    std::atomic<bool> mParamValuesRecalled{false};
+    // The latest value of each parameter the processor moved, gathered while the ring is drained.
+    std::vector<double> mProcessorValues;
+    std::vector<bool> mProcessorMoved;
 };
 
 }  // namespace iplug

@@ -1,8 +1,10 @@
 #pragma once
 // A time-ordered queue of MIDI messages for one thread. Messages are kept sorted by offset, equal
-// offsets in arrival order. Storage grows in whole steps only when a block brings more messages
-// than it holds; allocation failure drops the message instead of throwing.
+// offsets in arrival order. Its storage is sized outside processing, from the block size, and
+// never grows while messages arrive: when it is full the newest message is dropped and counted.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -17,24 +19,26 @@ class IMidiQueueBase {
 
 public:
     static constexpr int kPageBytes = 4096;
-    static constexpr int kDefaultCapacity = kPageBytes / static_cast<int>(sizeof(T));
+    static constexpr int kPageMessages = kPageBytes / static_cast<int>(sizeof(T));
+    // Room for a few thousand messages whatever the block size, and for two per sample of a block.
+    static constexpr int kMinimumCapacity = 8 * kPageMessages;
+    static constexpr int kMessagesPerSample = 2;
+    static constexpr int kMaximumCapacity = 1 << 20;
 
-    explicit IMidiQueueBase(int capacity = kDefaultCapacity) noexcept : mGrowthStep(kDefaultCapacity) {
-        Reallocate(capacity);
-    }
+    explicit IMidiQueueBase(int capacity = kMinimumCapacity) noexcept { Reallocate(capacity); }
     ~IMidiQueueBase() { std::free(mData); }
     IMidiQueueBase(const IMidiQueueBase&) = delete;
     IMidiQueueBase& operator=(const IMidiQueueBase&) = delete;
 
-    // Inserts after every queued message whose offset is less than or equal to its own.
-    // Returns false when the message had to be dropped.
+    // Inserts after every queued message whose offset is less than or equal to its own. Returns
+    // false, and counts the message, when the storage is full and it had to be dropped.
     bool Add(const T& msg) noexcept {
         if (mBack == mCapacity) {
-            if (mFront > 0) {
-                Compact();
-            } else if (mGrowthStep <= 0 || !Reallocate((mCapacity / mGrowthStep + 1) * mGrowthStep)) {
+            if (mFront == 0) {
+                ++mDropped;
                 return false;
             }
+            Compact();
         }
         int position = mBack;
         while (position > mFront && mData[position - 1].mOffset > msg.mOffset) --position;
@@ -47,7 +51,8 @@ public:
     bool Empty() const noexcept { return mFront == mBack; }
     int ToDo() const noexcept { return mBack - mFront; }
     int GetSize() const noexcept { return mCapacity; }
-    int GrowthStep() const noexcept { return mGrowthStep; }
+    // Messages dropped because the queue was full, since it was made.
+    long Dropped() const noexcept { return mDropped; }
     const T& Peek() const noexcept { return mData[mFront]; }
     void Remove() noexcept {
         if (mFront < mBack) ++mFront;
@@ -68,22 +73,27 @@ public:
         for (int i = 0; i < mBack; ++i) mData[i].mOffset -= frames;
     }
 
-    // Sizes the storage for a block of `blockSize` messages, rounded up to whole pages; more
-    // waiting messages than that keep the storage they need. Keeps the old storage on failure.
+    // The room a queue has for blocks of `blockSize` samples, in whole pages.
+    static int CapacityFor(int blockSize) noexcept {
+        const int64_t wanted = std::clamp<int64_t>(int64_t{kMessagesPerSample} * std::max(blockSize, 0),
+                                                   kMinimumCapacity, kMaximumCapacity);
+        return RoundUpToPages(static_cast<int>(wanted));
+    }
+
+    // Sizes the storage for blocks of `blockSize` samples; outside processing only, as it may
+    // allocate. More waiting messages than that keep the room they need; the old storage stays
+    // when the new cannot be had.
     void Resize(int blockSize) noexcept {
         Compact();
-        const int step = RoundUpToPages(blockSize);
-        mGrowthStep = step;
-        const int needed = mBack > step ? RoundUpToStep(mBack, step) : step;
+        const int needed = std::max(CapacityFor(blockSize), RoundUpToPages(mBack));
         if (needed != mCapacity) Reallocate(needed);
     }
 
 private:
     static int RoundUpToPages(int count) noexcept {
         if (count < 1) count = 1;
-        return RoundUpToStep(count, kDefaultCapacity);
+        return (count + kPageMessages - 1) / kPageMessages * kPageMessages;
     }
-    static int RoundUpToStep(int count, int step) noexcept { return (count + step - 1) / step * step; }
 
     bool Reallocate(int capacity) noexcept {
         if (capacity < mBack) return false;
@@ -96,9 +106,9 @@ private:
 
     T* mData = nullptr;
     int mCapacity = 0;
-    int mGrowthStep;
     int mFront = 0;
     int mBack = 0;
+    long mDropped = 0;
 };
 
 using IMidiQueue = IMidiQueueBase<IMidiMsg>;

@@ -133,6 +133,7 @@ bool IPluginBase::RestorePreset(int idx) {
         return false;
     }
     mCurrentPresetIdx = idx;
+    OnParamValuesRecalled();
     OnPresetsModified();
     for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
     return true;
@@ -163,9 +164,15 @@ bool IPluginBase::SerializeParams(IByteChunk& chunk) const {
     return chunk.Size() > 0;
 }
 
+int IPluginBase::MeasureState(const IByteChunk& chunk, int startPos) const {
+    const int size = static_cast<int>(sizeof(double)) * NParams();
+    return chunk.Available(startPos, size) ? startPos + size : -1;
+}
+
 int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
+    if (IPluginBase::MeasureState(chunk, startPos) < 0) return -1;
     int position = startPos;
-    for (int i = 0; i < NParams() && position >= 0; ++i) {
+    for (int i = 0; i < NParams(); ++i) {
         double value = 0.0;
         position = chunk.Get(&value, position);
         GetParam(i)->Set(value);

@@ -8,6 +8,7 @@
 
 #include "IGEditorDelegate.h"
 #include "IPlugConfig.h"
+#include "IPlugFxFormat.h"
 #include "IPlugProgramLock.h"
 #include "IPlugStructs.h"
 
@@ -66,15 +67,20 @@ public:
     bool LoadPresetFromFXP(const char* path);
     bool LoadBankFromFXB(const char* path);
 
-    // State hooks.
+    // State hooks. A state that the chunk holds only in part is refused (-1) and changes nothing.
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+    // The position just after a complete state at startPos, or -1; reads nothing into the plug-in.
+    virtual int MeasureState(const IByteChunk& chunk, int startPos) const;
     // The host's state arrives only through here: program slot and name follow the chunk.
     virtual int unserializeWexbrookState(const IByteChunk& chunk, int startPos);
     virtual void OnPresetsModified() {}
     // The bank chunk: every program's name, initialised flag and, when initialised, its stored chunk.
+    // A bank chunk that ends before its last program does is refused (-1) and changes nothing.
     virtual bool SerializePresets(IByteChunk& chunk) const;
     virtual int UnserializePresets(const IByteChunk& chunk, int startPos);
+    // The position just after a complete bank chunk at startPos, or -1.
+    int MeasurePresets(const IByteChunk& chunk, int startPos) const;
     virtual bool SerializeVST3CtrlrState(IByteChunk& chunk) const {
         (void)chunk;
         return true;
@@ -83,7 +89,11 @@ public:
         (void)chunk;
         return startPos;
     }
+    // Main thread: the binding tells the host that every parameter may hold a new value.
     virtual void InformHostOfPresetChange() {}
+    // Any thread, after a recall gave every parameter its program's value; the binding marks it for
+    // the host, which hears of it from the main thread.
+    virtual void OnParamValuesRecalled() {}
 
     bool SerializeParams(IByteChunk& chunk) const;
     int UnserializeParams(const IByteChunk& chunk, int startPos);
@@ -101,8 +111,10 @@ protected:
 
 private:
     // Readers of the file variants that hold normalised parameter values.
-    bool LoadParameterProgram(const IByteChunk& file, const char* name);
-    bool LoadParameterBank(const IByteChunk& file);
+    bool LoadParameterProgram(const IByteChunk& file, const fxformat::FxHeader& header);
+    bool LoadParameterBank(const IByteChunk& file, const fxformat::FxHeader& header);
+    // Sets every parameter from the big-endian floats at `pos`, which the caller found complete.
+    void SetParametersFromFloats(const IByteChunk& file, int pos);
 
     std::vector<std::unique_ptr<IPreset>> mPresets;
     mutable ProgramLock mProgramLock;

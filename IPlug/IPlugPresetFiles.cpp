@@ -15,44 +15,9 @@
 namespace iplug {
 namespace {
 
-constexpr int32_t kContainerMagic = FourCharCode("CcnK");
-constexpr int32_t kProgramChunkMagic = FourCharCode("FPCh");
-constexpr int32_t kProgramParamsMagic = FourCharCode("FxCk");
-constexpr int32_t kBankChunkMagic = FourCharCode("FBCh");
-constexpr int32_t kBankParamsMagic = FourCharCode("FxBk");
-constexpr int32_t kProgramFormatVersion = 1;
-constexpr int32_t kBankFormatVersion = 2;
+using namespace fxformat;
 
-// Header offsets shared by both file kinds.
-constexpr int kFileMagicOffset = 8;
-constexpr int kFormatVersionOffset = 12;
-constexpr int kUniqueIDOffset = 16;
-constexpr int kCountOffset = 24;  // parameters of a program, programs of a bank
-
-// Program files.
-constexpr int kProgramNameOffset = 28;
-constexpr int kProgramNameBytes = 28;
-constexpr int kProgramValuesOffset = 56;
-constexpr int kProgramPayloadOffset = 60;
-
-// Bank files.
-constexpr int kBankCurrentProgramOffset = 28;
-constexpr int kBankReservedBytes = 124;
-constexpr int kBankProgramsOffset = 156;
-constexpr int kBankPayloadOffset = 160;
-
-// The byte-size field counts from the file's start up to the payload, not from after itself as
-// the format intends; readers in the wild never compare it, so files stay exchangeable.
-constexpr int kProgramByteSizeExtra = kProgramPayloadOffset;
-constexpr int kBankByteSizeExtra = kBankPayloadOffset;
-
-// Every payload we write begins with "tffp" and the chunk version as a little-endian int32.
-constexpr char kVersionMarkerTag[] = "tffp";
-constexpr int kVersionMarkerTagBytes = 4;
-constexpr int32_t kChunkVersion = 65536;
-constexpr int kVersionMarkerBytes = 8;
-
-constexpr int kFloatBytes = 4;
+static_assert(IPreset::kMaxNameLength == kMaxProgramNameLength, "a program keeps every name a bank chunk holds");
 
 // A bank or program file of ours is a few tens of kilobytes; anything far larger is not one.
 constexpr long kMaxFileBytes = 16 * 1024 * 1024;
@@ -69,49 +34,17 @@ void PutBE(IByteChunk& chunk, int32_t value) {
     chunk.PutBytes(bytes, sizeof bytes);
 }
 
-// False when the four bytes at pos lie beyond the end of the file.
-bool GetBE(const IByteChunk& chunk, int pos, uint32_t& value) {
-    uint8_t bytes[4];
-    if (chunk.GetBytes(bytes, sizeof bytes, pos) < 0) return false;
-    value = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-    return true;
-}
-
-bool GetBE(const IByteChunk& chunk, int pos, int32_t& value) {
+float BigEndianFloat(const IByteChunk& file, int pos) {
     uint32_t bits = 0;
-    if (!GetBE(chunk, pos, bits)) return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-bool GetBEFloat(const IByteChunk& chunk, int pos, float& value) {
-    uint32_t bits = 0;
-    if (!GetBE(chunk, pos, bits)) return false;
+    ReadBigEndian(file.GetData(), file.Size(), pos, bits);
+    float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
-    return true;
-}
-
-bool HasInt(const IByteChunk& chunk, int pos, int32_t expected) {
-    int32_t value = 0;
-    return GetBE(chunk, pos, value) && value == expected;
+    return value;
 }
 
 void PutVersionMarker(IByteChunk& payload) {
     payload.PutBytes(kVersionMarkerTag, kVersionMarkerTagBytes);
     payload.Put(&kChunkVersion);
-}
-
-int SkipVersionMarker(const IByteChunk& file, int payloadPos) {
-    const bool marked = file.Available(payloadPos, kVersionMarkerTagBytes) &&
-                        std::memcmp(file.GetData() + payloadPos, kVersionMarkerTag, kVersionMarkerTagBytes) == 0;
-    return marked ? payloadPos + kVersionMarkerBytes : payloadPos;
-}
-
-// The name field of a program file or record: up to 28 bytes, ending at the first zero byte, or
-// empty when the field is cut off by the end of the file.
-void GetNameField(const IByteChunk& file, int pos, char (&name)[kProgramNameBytes + 1]) {
-    std::memset(name, 0, sizeof name);
-    file.GetBytes(name, kProgramNameBytes, pos);
 }
 
 // Longer names are cut so that at least one zero byte ends the field for readers that expect it.
@@ -143,11 +76,11 @@ bool ReadFile(const char* path, IByteChunk& contents) {
            std::fread(contents.GetData(), 1, static_cast<size_t>(size), file.get()) == static_cast<size_t>(size);
 }
 
-void PutFileStart(IByteChunk& image, int32_t byteSize, int32_t fileMagic, int32_t formatVersion,
+void PutFileStart(IByteChunk& image, int32_t byteSize, uint32_t fileMagic, int32_t formatVersion,
                   const IPluginBase& plug, int32_t count) {
-    PutBE(image, kContainerMagic);
+    PutBE(image, static_cast<int32_t>(kContainerMagic));
     PutBE(image, byteSize);
-    PutBE(image, fileMagic);
+    PutBE(image, static_cast<int32_t>(fileMagic));
     PutBE(image, formatVersion);
     PutBE(image, plug.GetUniqueID());
     PutBE(image, plug.GetPluginVersion(true));
@@ -192,32 +125,33 @@ bool IPluginBase::SaveBankAsFXB(const char* path) const {
     return WriteFile(path, image);
 }
 
+// Loads check that the file holds everything they will read before they change anything: a file
+// that ends early, or whose chunk does, is refused whole.
 bool IPluginBase::LoadPresetFromFXP(const char* path) {
     std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk file;
-    if (!ReadFile(path, file)) return false;
-    if (!HasInt(file, 0, kContainerMagic) || !HasInt(file, kFormatVersionOffset, kProgramFormatVersion) ||
-        !HasInt(file, kUniqueIDOffset, GetUniqueID()))
-        return false;
-    char name[kProgramNameBytes + 1];
-    GetNameField(file, kProgramNameOffset, name);
-
-    if (HasInt(file, kFileMagicOffset, kProgramParamsMagic)) return LoadParameterProgram(file, name);
-    if (!HasInt(file, kFileMagicOffset, kProgramChunkMagic)) return false;
-    UnserializeState(file, SkipVersionMarker(file, kProgramPayloadOffset));
-    ModifyCurrentPreset(name);
+    FxHeader header;
+    if (!ReadFile(path, file) || ReadFxHeader(file.GetData(), file.Size(), header) != FxHeaderStatus::kOk) return false;
+    if (header.formatVersion != kProgramFormatVersion || header.uniqueID != GetUniqueID()) return false;
+    if (header.kind == kProgramParamsMagic) return LoadParameterProgram(file, header);
+    if (header.kind != kProgramChunkMagic) return false;
+    const int stateEnd = MeasureState(file, header.chunkStart);
+    if (stateEnd < 0 || stateEnd > header.chunkEnd) return false;
+    UnserializeState(file, header.chunkStart);
+    ModifyCurrentPreset(header.name);
     RestorePreset(mCurrentPresetIdx);
     InformHostOfPresetChange();
     return true;
 }
 
-// Values missing at the end of the file leave their parameters as they are.
-bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const char* name) {
-    for (int i = 0; i < NParams(); ++i) {
-        float value = 0.0f;
-        if (GetBEFloat(file, kProgramValuesOffset + kFloatBytes * i, value)) GetParam(i)->SetNormalized(value);
-    }
-    ModifyCurrentPreset(name);
+void IPluginBase::SetParametersFromFloats(const IByteChunk& file, int pos) {
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->SetNormalized(BigEndianFloat(file, pos + kValueBytes * i));
+}
+
+bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const FxHeader& header) {
+    if (!file.Available(header.valuesOffset, kValueBytes * NParams())) return false;
+    SetParametersFromFloats(file, header.valuesOffset);
+    ModifyCurrentPreset(header.name);
     RestorePreset(mCurrentPresetIdx);
     InformHostOfPresetChange();
     return true;
@@ -226,52 +160,41 @@ bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const char* name)
 bool IPluginBase::LoadBankFromFXB(const char* path) {
     std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk file;
-    if (!ReadFile(path, file)) return false;
-    if (!HasInt(file, 0, kContainerMagic) || !HasInt(file, kUniqueIDOffset, GetUniqueID())) return false;
-
-    if (HasInt(file, kFileMagicOffset, kBankParamsMagic)) return LoadParameterBank(file);
-    if (!HasInt(file, kFileMagicOffset, kBankChunkMagic)) return false;
+    FxHeader header;
+    if (!ReadFile(path, file) || ReadFxHeader(file.GetData(), file.Size(), header) != FxHeaderStatus::kOk) return false;
+    if (header.uniqueID != GetUniqueID()) return false;
+    if (header.kind == kBankParamsMagic) return LoadParameterBank(file, header);
+    if (header.kind != kBankChunkMagic) return false;
+    const int banksEnd = MeasurePresets(file, header.chunkStart);
+    if (banksEnd < 0 || banksEnd > header.chunkEnd) return false;
     // The bank's own current program is not taken: the one the user is on stays current.
-    UnserializePresets(file, SkipVersionMarker(file, kBankPayloadOffset));
+    UnserializePresets(file, header.chunkStart);
     InformHostOfPresetChange();
     return true;
 }
 
-// Each record is a complete parameter program file. Every record the file holds is checked before
-// any is applied, so a bad record rejects the whole file; a file that ends early is applied up to
-// its last whole record header, and records beyond our program count are ignored.
-bool IPluginBase::LoadParameterBank(const IByteChunk& file) {
-    constexpr int kRecordHeaderBytes = kProgramValuesOffset;
-    const int recordBytes = kProgramValuesOffset + kFloatBytes * NParams();
-    int32_t count = 0;
-    GetBE(file, kCountOffset, count);
-    count = std::clamp(count, 0, NPresets());
+// Each record is a whole parameter program file. Every record is checked before any is applied,
+// so a bad or missing record refuses the whole file; records beyond our program count are ignored.
+bool IPluginBase::LoadParameterBank(const IByteChunk& file, const FxHeader& header) {
+    const int recordBytes = ParameterRecordBytes(NParams());
+    const int count = std::clamp(header.count, 0, NPresets());
+    FxHeader record;
     for (int i = 0; i < count; ++i) {
-        const int record = kBankProgramsOffset + recordBytes * i;
-        if (!file.Available(record, kRecordHeaderBytes)) {
-            count = i;
-            break;
-        }
-        if (!HasInt(file, record, kContainerMagic) || !HasInt(file, record + kFileMagicOffset, kProgramParamsMagic) ||
-            !HasInt(file, record + kFormatVersionOffset, kProgramFormatVersion) ||
-            !HasInt(file, record + kCountOffset, NParams()))
+        const int pos = header.valuesOffset + recordBytes * i;
+        if (!file.Available(pos, recordBytes) ||
+            ReadFxHeader(file.GetData() + pos, recordBytes, record) != FxHeaderStatus::kOk ||
+            record.kind != kProgramParamsMagic || record.formatVersion != kProgramFormatVersion ||
+            record.count != NParams())
             return false;
     }
     for (int i = 0; i < count; ++i) {
-        const int record = kBankProgramsOffset + recordBytes * i;
+        const int pos = header.valuesOffset + recordBytes * i;
+        ReadFxHeader(file.GetData() + pos, recordBytes, record);
         RestorePreset(i);
-        for (int p = 0; p < NParams(); ++p) {
-            float value = 0.0f;
-            if (GetBEFloat(file, record + kProgramValuesOffset + kFloatBytes * p, value))
-                GetParam(p)->SetNormalized(value);
-        }
-        char name[kProgramNameBytes + 1];
-        GetNameField(file, record + kProgramNameOffset, name);
-        ModifyCurrentPreset(name);
+        SetParametersFromFloats(file, pos + record.valuesOffset);
+        ModifyCurrentPreset(record.name);
     }
-    int32_t current = mCurrentPresetIdx;
-    GetBE(file, kBankCurrentProgramOffset, current);
-    RestorePreset(current);
+    RestorePreset(header.currentProgram);
     InformHostOfPresetChange();
     return true;
 }
@@ -288,39 +211,41 @@ bool IPluginBase::SerializePresets(IByteChunk& chunk) const {
     return true;
 }
 
+int IPluginBase::MeasurePresets(const IByteChunk& chunk, int startPos) const {
+    int pos = startPos;
+    BankRecord record;
+    for (int i = 0; i < NPresets(); ++i) {
+        if (!ReadBankRecord(chunk.GetData(), chunk.Size(), pos, record)) return -1;
+        pos = record.initialized ? MeasureState(chunk, record.stateStart) : record.stateStart;
+        if (pos < 0) return -1;
+    }
+    return pos;
+}
+
 int IPluginBase::UnserializePresets(const IByteChunk& chunk, int startPos) {
     std::lock_guard<ProgramLock> guard(Programs());
+    const int end = MeasurePresets(chunk, startPos);
+    if (end < 0) return -1;
     int pos = startPos;
-    for (int i = 0; i < NPresets() && pos >= 0; ++i) {
+    BankRecord record;
+    char name[IPreset::kMaxNameLength + 1];
+    for (int i = 0; i < NPresets(); ++i) {
         IPreset& preset = *GetPreset(i);
-        int32_t nameLength = 0;
-        pos = chunk.Get(&nameLength, pos);
-        if (pos < 0) break;
-        nameLength = std::max(nameLength, 0);
-        if (!chunk.Available(pos, nameLength)) {
-            pos = -1;
-            break;
-        }
-        // The name ends at its first zero byte and is cut to what a program name holds.
-        char name[IPreset::kMaxNameLength + 1] = {};
-        std::memcpy(name, chunk.GetData() + pos, std::min(nameLength, IPreset::kMaxNameLength));
+        ReadBankRecord(chunk.GetData(), chunk.Size(), pos, record);
+        std::memcpy(name, record.name, static_cast<size_t>(record.nameLength));
+        name[record.nameLength] = '\0';
         preset.SetName(name);
-        pos += nameLength;
-
-        uint8_t initialized = 0;
-        pos = chunk.Get(&initialized, pos);
-        if (pos < 0) break;
-        preset.mInitialized = initialized == 1;
+        preset.mInitialized = record.initialized;
+        pos = record.stateStart;
         if (preset.mInitialized) {
+            // Stored again in the layout we write, whatever layout the bank held.
             pos = UnserializeState(chunk, pos);
-            // Stored even when the record was cut short: an initialised program always holds a
-            // readable chunk, with the values that were applied.
             preset.mChunk.Clear();
             SerializeState(preset.mChunk);
         }
     }
     RestorePreset(mCurrentPresetIdx);
-    return pos;
+    return end;
 }
 
 }  // namespace iplug

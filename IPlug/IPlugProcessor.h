@@ -113,7 +113,7 @@ protected:
     }
 
     ITimeInfo mTimeInfo;
-    IMidiQueue mMidiOutputQueue{IMidiQueue::kDefaultCapacity};
+    IMidiQueue mMidiOutputQueue;
     IPlugQueue<SysExData> mSysExOutputQueue{1};
 
 private:

@@ -22,7 +22,7 @@ RZ_SOAK_SECONDS=${RZ_SOAK_SECONDS_SANITIZED:-20} ctest --test-dir build-asan --o
 
 step "ThreadSanitizer on the threading tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRZ_WERROR=ON -DRZ_BENCH=OFF -DRZ_SANITIZE=thread
-cmake --build build-tsan -j"$jobs" --target threads_test
+cmake --build build-tsan -j"$jobs" --target threads_test view_thread_test
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --test-dir build-tsan --output-on-failure -R Thread
 
 step "Fuzz targets, a few seconds each"

@@ -78,8 +78,7 @@ IPlugVST3* MakePlug(const InstanceInfo& info) {
 }
 }  // namespace iplug
 
-RZ::RZ(const iplug::InstanceInfo& info)
-    : Synth(info, iplug::MakeConfig()), noteEvents(iplug::IMidiQueue::kDefaultCapacity) {
+RZ::RZ(const iplug::InstanceInfo& info) : Synth(info, iplug::MakeConfig()) {
     // The settings are read again now that the engine exists; a second reading changes nothing.
     loadConfig();
     tickLength = 0;
@@ -323,6 +322,8 @@ void RZ::setEnvelopes() noexcept {
 
 void RZ::OnReset() {
     Synth::OnReset();
+    // A tick moves at most what the MIDI queue holds into the note events.
+    noteEvents.Resize(GetBlockSize());
     const double sampleRate = GetSampleRate();
     if (sampleRate == storedSampleRate) return;
     storedSampleRate = sampleRate;

@@ -40,6 +40,7 @@ public:
     void OnParamChange(int paramIdx) override;
     bool SerializeState(iplug::IByteChunk& chunk) const override;
     int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+    int MeasureState(const iplug::IByteChunk& chunk, int startPos) const override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void OnReset() override;
     void allNotesOff() override;

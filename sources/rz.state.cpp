@@ -1,74 +1,57 @@
-// The state chunk: "RZ_1.0.0", the current program's index and name, then every parameter's real
-// value. Older states hold the 53 values alone.
+// The state chunk (layout in rz.stateformat.h): the current program's index and name and every
+// parameter's real value. A state is read only when the chunk holds all of it.
 
 #include "rz.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "rz.stateformat.h"
+
 namespace {
 
-const char versionMagic[] = "RZ_1.0.0";
-constexpr int kMagicLength = sizeof versionMagic - 1;
+static_assert(rzstate::kStateValues == kNumParams, "the state holds every parameter");
 constexpr int kNameBufferBytes = 64;  // 63 characters and the terminator
 
-bool isNewVersion_1_0_0(const iplug::IByteChunk& chunk, int startPos) {
-    return chunk.Available(startPos, kMagicLength) &&
-           std::memcmp(chunk.GetData() + startPos, versionMagic, kMagicLength) == 0;
+bool readLayout(const iplug::IByteChunk& chunk, int startPos, rzstate::StateLayout& layout) {
+    return rzstate::ReadStateLayout(chunk.GetData(), chunk.Size(), startPos, layout) == rzstate::StateCheck::kComplete;
 }
 
 }  // namespace
 
 bool RZ::SerializeState(iplug::IByteChunk& chunk) const {
-    chunk.PutBytes(versionMagic, kMagicLength);
+    double values[rzstate::kStateValues] = {};
+    for (int i = 0; i < NParams(); ++i) values[i] = GetParam(i)->Value();
     const int32_t index = GetCurrentPresetIdx();
-    chunk.Put(&index);
-    chunk.PutStr(GetPresetName(index));
-    for (int i = 0; i < NParams(); ++i) {
-        const double value = GetParam(i)->Value();
-        chunk.Put(&value);
-    }
+    rzstate::WriteState([&chunk](const void* data, int size) { chunk.PutBytes(data, size); }, index,
+                        GetPresetName(index), values);
     return chunk.Size() > 0;
 }
 
-int RZ::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
-    int32_t candidate = GetCurrentPresetIdx();
-    char name[kNameBufferBytes] = {};
-    const bool tagged = isNewVersion_1_0_0(chunk, startPos);
-    int position = startPos;
-    if (tagged) {
-        const int p = startPos + kMagicLength;
-        int32_t nameLength = 0;
-        if (chunk.Get(&candidate, p) < 0 || chunk.Get(&nameLength, p + 4) < 0 || nameLength < 0 ||
-            !chunk.Available(p + 8, nameLength)) {
-            position = -1;  // no values follow a header that is cut short or names a negative length
-        } else {
-            // A longer name than the buffer holds is cut; the values still start after all of it.
-            std::memcpy(name, chunk.GetData() + p + 8, std::min<size_t>(nameLength, kNameBufferBytes - 1));
-            position = p + 8 + nameLength;
-        }
-    }
-    // An index outside the program list names no program: the values apply to the current one.
-    const bool validCandidate = GetPreset(candidate) != nullptr;
-    if (!validCandidate) candidate = GetCurrentPresetIdx();
-    const bool restoresProgram = tagged && IsHostRestoring() && validCandidate;
-    if (restoresProgram) GetPreset(candidate)->SetName(name);
+int RZ::MeasureState(const iplug::IByteChunk& chunk, int startPos) const {
+    rzstate::StateLayout layout;
+    return readLayout(chunk, startPos, layout) ? layout.end : -1;
+}
 
-    for (int i = 0; i < NParams() && position != -1; ++i) {
-        double value = 0.0;
-        if (chunk.Get(&value, position) < 0)
-            position = -1;
-        else
-            position += 8;
-        GetParam(i)->Set(value);
+int RZ::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
+    rzstate::StateLayout layout;
+    if (!readLayout(chunk, startPos, layout)) return -1;
+    // An index outside the program list names no program: the values apply to the current one.
+    const bool restoresProgram = layout.tagged && IsHostRestoring() && GetPreset(layout.program) != nullptr;
+    if (restoresProgram) {
+        // A longer name than the buffer holds is cut; the values still start after all of it.
+        char name[kNameBufferBytes] = {};
+        std::memcpy(name, layout.name, std::min<size_t>(layout.nameLength, kNameBufferBytes - 1));
+        GetPreset(layout.program)->SetName(name);
     }
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->Set(rzstate::ValueAt(chunk.GetData(), layout, i));
     OnParamReset(iplug::kPresetRecall);
 
-    if (restoresProgram && candidate != GetCurrentPresetIdx()) {
-        iplug::IPreset* preset = GetPreset(candidate);
+    if (restoresProgram && layout.program != GetCurrentPresetIdx()) {
+        iplug::IPreset* preset = GetPreset(layout.program);
         preset->mChunk.Clear();
-        mCurrentPresetIdx = candidate;
+        mCurrentPresetIdx = layout.program;
         SerializeState(preset->mChunk);
     }
-    return position;
+    return layout.end;
 }

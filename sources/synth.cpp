@@ -91,12 +91,18 @@ void Synth::pastePreset() {
     if (clipboard.Size() == 0) return;
     UnserializeState(clipboard, 0);
     ModifyCurrentPreset(GetPresetName(clipboardPresetIndex));
+    InformHostOfPresetChange();
     sendAllParametersToEditor();
 }
 
 void Synth::initProgram() {
     std::lock_guard<iplug::ProgramLock> guard(Programs());
-    for (int i = 0; i < NParams(); ++i) SetParameterValue(i, GetParam(i)->GetDefault(true));
+    // A change of the whole program: the host hears of it once, not as 53 separate edits.
+    for (int i = 0; i < NParams(); ++i) {
+        GetParam(i)->SetNormalized(GetParam(i)->GetDefault(true));
+        OnParamChange(i, iplug::kUI, -1);
+    }
     ModifyCurrentPreset("Init");
+    InformHostOfPresetChange();
     sendAllParametersToEditor();
 }

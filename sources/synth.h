@@ -44,6 +44,9 @@ public:
     void clearKeyBuffer() noexcept;
     bool anyKeyPressed() const noexcept { return pressedKeyCount > 0; }
 
+    // Incoming messages dropped because more arrived at once than the MIDI queue holds.
+    long droppedMidiMessages() const noexcept { return midiQueue.Dropped(); }
+
     // Programs, as the editor selects, copies and pastes them.
     void changePreset(int index);
     void copyPreset();

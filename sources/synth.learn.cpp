@@ -74,7 +74,6 @@ int Synth::learnedParameter(int controller) const noexcept {
 void Synth::setParamValue(int index, double value, bool normalized) {
     iplug::IParam* param = GetParam(index);
     if (!param) return;
-    SendParameterValueFromDelegate(index, value, normalized);
-    const double normalizedValue = normalized ? value : param->ToNormalized(value);
-    SetParameterValue(index, normalizedValue);
+    // The host and the editor hear of it from the main thread.
+    SetParameterValueFromProcessor(index, normalized ? value : param->ToNormalized(value));
 }

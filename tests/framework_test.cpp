@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -116,19 +117,58 @@ TEST(MidiQueueTest, KeepsOffsetOrderAndArrivalOrderForEqualOffsets) {
     EXPECT_EQ(order, (std::vector<int>{5, 2, 4, 1, 3}));
 }
 
-TEST(MidiQueueTest, GrowsInWholeStepsAndClosesTheGapFirst) {
+// A full queue never grows while messages arrive: it closes the gap first, then drops the newest
+// message and counts it.
+TEST(MidiQueueTest, AFullQueueClosesItsGapThenDropsAndCountsTheNewest) {
     iplug::IMidiQueue queue;
-    EXPECT_EQ(queue.GetSize(), 512);
-    for (int i = 0; i < 512; ++i) queue.Add(IMidiMsg(i, 0x90, 60, 1));
+    const int capacity = queue.GetSize();
+    for (int i = 0; i < capacity; ++i) ASSERT_TRUE(queue.Add(IMidiMsg(i, 0x90, 60, 1)));
     queue.Remove();
-    queue.Add(IMidiMsg(1000, 0x90, 60, 1));  // room is made by closing the gap, not by growing
-    EXPECT_EQ(queue.GetSize(), 512);
-    queue.Add(IMidiMsg(1001, 0x90, 60, 1));
-    EXPECT_EQ(queue.GetSize(), 1024);
-    EXPECT_EQ(queue.ToDo(), 513);
+    EXPECT_TRUE(queue.Add(IMidiMsg(0, 0x90, 61, 1)));  // room from the gap, placed by its offset
+    EXPECT_EQ(queue.Peek().mData1, 61);
+    EXPECT_FALSE(queue.Add(IMidiMsg(0, 0x90, 62, 1)));
+    EXPECT_FALSE(queue.Add(IMidiMsg(5000, 0x90, 63, 1)));
+    EXPECT_EQ(queue.GetSize(), capacity);
+    EXPECT_EQ(queue.ToDo(), capacity);
+    EXPECT_EQ(queue.Dropped(), 2);
+    EXPECT_EQ(queue.Peek().mData1, 61);
 }
 
-TEST(MidiQueueTest, FlushMakesOffsetsRelativeToTheNextTickAndResizeRoundsToPages) {
+// The room comes from the block size, in whole pages: a few thousand messages at least, two per
+// sample of a long block, and never less than the messages waiting.
+TEST(MidiQueueTest, ResizeTakesItsRoomFromTheBlockSizeAndKeepsWhatWaits) {
+    using Queue = iplug::IMidiQueue;
+    struct Case {
+        int blockSize, capacity;
+    };
+    const Case cases[] = {
+        {-5, Queue::kMinimumCapacity},
+        {0, Queue::kMinimumCapacity},
+        {64, Queue::kMinimumCapacity},
+        {Queue::kMinimumCapacity / 2, Queue::kMinimumCapacity},
+        {Queue::kMinimumCapacity, 2 * Queue::kMinimumCapacity},
+        {10000, 20480},
+        {INT32_MAX, Queue::kMaximumCapacity},
+    };
+    EXPECT_GE(Queue::kMinimumCapacity, 4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blockSize);
+        EXPECT_EQ(Queue::CapacityFor(c.blockSize), c.capacity);
+    }
+    Queue queue;
+    queue.Resize(10000);
+    for (int i = 0; i < 15000; ++i) ASSERT_TRUE(queue.Add(IMidiMsg(i, 0x90, 60, 1)));
+    queue.Remove();
+    queue.Resize(64);
+    EXPECT_EQ(queue.GetSize(), 15360);
+    EXPECT_EQ(queue.ToDo(), 14999);
+    EXPECT_EQ(queue.Peek().mOffset, 1);
+    queue.Clear();
+    queue.Resize(64);
+    EXPECT_EQ(queue.GetSize(), Queue::kMinimumCapacity);
+}
+
+TEST(MidiQueueTest, FlushMakesOffsetsRelativeToTheNextTick) {
     iplug::IMidiQueue queue;
     queue.Add(IMidiMsg(10, 0x90, 60, 1));
     queue.Add(IMidiMsg(100, 0x90, 61, 1));
@@ -136,12 +176,6 @@ TEST(MidiQueueTest, FlushMakesOffsetsRelativeToTheNextTickAndResizeRoundsToPages
     queue.Flush(48);
     ASSERT_EQ(queue.ToDo(), 1);
     EXPECT_EQ(queue.Peek().mOffset, 52);
-    queue.Resize(1000);
-    EXPECT_EQ(queue.GetSize(), 1024);
-    EXPECT_EQ(queue.GrowthStep(), 1024);
-    EXPECT_EQ(queue.Peek().mOffset, 52);
-    queue.Resize(64);
-    EXPECT_EQ(queue.GetSize(), 512);
 }
 
 TEST(PlugQueueTest, DropsTheNewElementWhenFull) {

@@ -12,6 +12,7 @@
 #include "host/hostcontext.h"
 #include "host/module.h"
 #include "host/plugin.h"
+#include "host/runloop.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int kLearnedController = 74;
 constexpr int kVolumeController = 7;
 constexpr int32 kBlock = 512;
 constexpr size_t kStateTagLength = 8;
+constexpr rzhost::RunLoop::Milliseconds kIdleTick = 20;
 
 class HostMidi : public ::testing::Test {
 protected:
@@ -33,6 +35,8 @@ protected:
         const rzhost::Status loaded = module.load(RZ_TEST_BUNDLE);
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         factory = std::make_unique<rzhost::Factory>(module.factory());
+        host->setRunLoop(runLoop);
+        ASSERT_EQ(factory->setHostContext(host), kResultOk);
         rzhost::Plugin::Setup setup;
         setup.hostContext = host;
         setup.maxBlock = kBlock;
@@ -85,6 +89,7 @@ protected:
 
     ConfigHome home;
     IPtr<rzhost::HostContext> host = owned(new rzhost::HostContext());
+    IPtr<rzhost::RunLoop> runLoop = owned(new rzhost::RunLoop());
     rzhost::Module module;
     std::unique_ptr<rzhost::Factory> factory;
     rzhost::Plugin plugin;
@@ -97,10 +102,12 @@ TEST_F(HostMidi, ASavedBindingMovesItsParameterAndTheHostRecordsIt) {
         plugin.handler().clear();
         ASSERT_EQ(plugin.parameterChange(kFirstControllerProxy + kLearnedController, 0, value), kResultOk);
         ASSERT_EQ(plugin.process(kBlock), kResultOk);
-        EXPECT_EQ(performedValues(kTonePercussive), std::vector<double>{value});
-        // The exported parameter follows when the host answers the edit; the instance itself has
-        // the new value already, as the state a host would save shows.
+        // The sound has the value at once; the host hears of it on its main thread, at the next tick.
         EXPECT_DOUBLE_EQ(storedRealValue(kTonePercussive), value == 1.0 ? 12000.0 : 200.0);
+        EXPECT_TRUE(plugin.handler().edits().empty());
+        runLoop->advance(kIdleTick);
+        EXPECT_EQ(performedValues(kTonePercussive), std::vector<double>{value});
+        EXPECT_DOUBLE_EQ(plugin.getParamNormalized(kTonePercussive), value);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "host/text.h"
 #include "host_bundle.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -467,18 +468,19 @@ TEST_F(BundleTest, HostMidiHasNoWayToChangeTheProgram) {
     }
 }
 
-TEST_F(BundleTest, ReportsNoLatencyNoTailAndNoEditorYet) {
+TEST_F(BundleTest, ReportsNoLatencyNoTailAndOffersItsEditorOnlyAsAnEditor) {
     rzhost::Plugin plugin;
     Open(plugin);
     EXPECT_EQ(plugin.processor()->getLatencySamples(), 0u);
     EXPECT_EQ(plugin.processor()->getTailSamples(), 0u);
     EXPECT_EQ(plugin.processor()->canProcessSampleSize(kSample32), kResultTrue);
     EXPECT_EQ(plugin.processor()->canProcessSampleSize(kSample64), kResultTrue);
-    for (const char* view : {"editor", "other"}) {
-        IPlugView* created = plugin.controller()->createView(view);
-        EXPECT_EQ(created, nullptr) << view;
-        if (created) created->release();
-    }
+    IPlugView* editor = plugin.controller()->createView("editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_NE(editor->isPlatformTypeSupported("NSView"), kResultTrue);
+    editor->release();
+    EXPECT_EQ(plugin.controller()->createView("other"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

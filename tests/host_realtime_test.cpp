@@ -18,6 +18,7 @@
 
 #include "alloc_counter.h"
 #include "config_home.h"
+#include "host/runloop.h"
 #include "host_bundle.h"
 #include "rz.param.h"
 #include "rz_fixture.h"
@@ -31,6 +32,7 @@ constexpr int kProxiesPerChannel = 130;
 constexpr int kModulationController = 1;
 constexpr int kSustainController = 64;
 constexpr int kLearnedController = 11;
+constexpr rzhost::RunLoop::Milliseconds kIdleTick = 20;
 constexpr int kChannelPressureProxy = 128;
 constexpr int kPitchWheelProxy = 129;
 // Saved settings of the instances under test: MIDI Thru on, and controller 11 bound to the organ
@@ -195,6 +197,9 @@ TEST_F(HostRealtime, CountersSeeEveryKindOfCall) {
 
 TEST_F(HostRealtime, BusyBlocksNeitherAllocateNorLock) {
     if (!rztest::kCountsRealtimeCalls) GTEST_SKIP() << "calls are counted only with glibc's own allocator";
+    IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop());
+    host->setRunLoop(loop);
+    ASSERT_EQ(factory->setHostContext(host), kResultOk);
     for (int32 bits : {32, 64}) {
         SCOPED_TRACE(bits);
         rzhost::Plugin plugin;
@@ -205,6 +210,9 @@ TEST_F(HostRealtime, BusyBlocksNeitherAllocateNorLock) {
         EXPECT_EQ(rztest::heapCalls(), 0);
         EXPECT_EQ(rztest::lockCalls(), 0);
         EXPECT_GT(peak, 0.01) << "the blocks were heard";
+        // The learned controller's edits reach the host from its main thread, never from process.
+        EXPECT_EQ(handler.performed.load(), performedBefore);
+        loop->advance(kIdleTick);
         EXPECT_GT(handler.performed.load(), performedBefore) << "the learned controller reached the host";
         EXPECT_GT(plugin.buffers()->outputEvents().getEventCount(), 0) << "MIDI Thru filled the output";
     }
@@ -294,6 +302,46 @@ TEST(RealtimeInProcess, MidiProgramChangesNeitherAllocateNorLock) {
     EXPECT_NE(storedVolume[3], storedVolume[4]);
     for (int program = 10; program < 20; ++program)
         EXPECT_EQ(std::strncmp(rz.GetPresetName(program), "user preset", 11), 0) << program;
+}
+
+// A storm of MIDI several times what the queues hold arrives in one block, MIDI Thru on: nothing
+// grows on the audio thread; the newest messages are dropped and counted, and the instrument
+// plays on.
+TEST(RealtimeInProcess, AMidiStormBeyondTheQueuesNeitherAllocatesNorLocks) {
+    if (!rztest::kCountsRealtimeCalls) GTEST_SKIP() << "calls are counted only with glibc's own allocator";
+    rztest::useTemporaryHome();
+    ScopedTestHome home;
+    rztest::resolveNextDefinitions();
+    constexpr int kBlockSize = 512;
+    rztest::Instrument inst(48000.0, kBlockSize);
+    RZ& rz = inst.rz();
+    inst.set(kPercElectricPiano, 1);
+    ConfigHome::writeFile(rz.configFilePath(), "[MIDI Global]\nMIDI Thru=true\n");
+    rz.loadConfig();
+    ASSERT_TRUE(rz.midiThru());
+    inst.render(kBlockSize);
+
+    const int capacity = iplug::IMidiQueue::CapacityFor(kBlockSize);
+    std::vector<rztest::Event> storm;
+    for (int i = 0; i < 4 * capacity; ++i)
+        storm.push_back(i % 2 ? rztest::noteOff(i % kBlockSize, 36 + i % 61)
+                              : rztest::noteOn(i % kBlockSize, 36 + i % 61));
+    rztest::Stereo out{std::vector<double>(kBlockSize), std::vector<double>(kBlockSize)};
+    const long droppedBefore = rz.droppedMidiMessages();
+    rztest::resetCounts();
+    {
+        rztest::CountingScope counting;
+        inst.renderInto(out, kBlockSize, storm);
+    }
+    EXPECT_EQ(rztest::heapCalls(), 0);
+    EXPECT_EQ(rztest::lockCalls(), 0);
+    EXPECT_EQ(rz.droppedMidiMessages() - droppedBefore, 3 * capacity);
+
+    // The next block plays a note as ever.
+    std::vector<rztest::Event> note = {rztest::noteOn(0, 60)};
+    rztest::Stereo after{std::vector<double>(8 * kBlockSize), std::vector<double>(8 * kBlockSize)};
+    inst.renderInto(after, kBlockSize, note);
+    EXPECT_GT(rztest::peak(after.left), 0.01);
 }
 
 }  // namespace

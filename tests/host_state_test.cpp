@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_bundle.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "rz.param.h"
 
 using namespace Steinberg;
@@ -179,31 +180,74 @@ TEST_F(StateTest, RestoredStateReachesTheEngine) {
     }
 }
 
-// Every stream shorter than a whole state fails, the bypass flag cut included; the values read
-// before the cut stay applied, the one at the cut becomes 0 within its range, and the rest keep
-// their values.
-TEST_F(StateTest, StreamCutShortFailsAndKeepsWhatWasRead) {
+// A stream that holds a state only in part, bypass flag included, fails before anything changes:
+// no value, no current program, no program name.
+TEST_F(StateTest, StreamCutShortFailsAndChangesNothing) {
     rzhost::Plugin plugin;
     Open(plugin);
-    const std::vector<double> original = Current(plugin).values;
-    const std::vector<char> whole =
-        StateWriter().Tag().Int(0).Int(4).Text("Init").Values(DistinctValues(plugin)).Int(0).Bytes();
-    for (size_t length = 0; length < whole.size(); ++length)
-        EXPECT_NE(plugin.setState(std::vector<char>(whole.begin(), whole.begin() + length)), kResultOk) << length;
-    ASSERT_EQ(plugin.setState(whole), kResultOk);
-
-    // Back to the original values, then a state cut after 30 values.
-    ASSERT_EQ(plugin.setState(StateWriter().Tag().Int(0).Int(4).Text("Init").Values(original).Int(0).Bytes()),
-              kResultOk);
+    const StateFields before = Current(plugin);
+    const std::vector<std::string> namesBefore = ProgramNames(plugin);
     const std::vector<double> target = DistinctValues(plugin, 0.5);
-    constexpr int kValuesRead = 30;
-    StateWriter cut;
-    cut.Tag().Int(0).Int(4).Text("Init").Values(std::vector<double>(target.begin(), target.begin() + kValuesRead));
-    EXPECT_NE(plugin.setState(cut.Bytes()), kResultOk);
-    const StateFields after = Current(plugin);
-    for (int i = 0; i < kValuesRead; ++i) EXPECT_DOUBLE_EQ(after.values[i], target[i]) << i;
-    EXPECT_DOUBLE_EQ(after.values[kValuesRead], 0.0) << "the Off state of Chorus Phase Ensemble";
-    for (int i = kValuesRead + 1; i < kNumParams; ++i) EXPECT_DOUBLE_EQ(after.values[i], original[i]) << i;
+    const std::vector<char> layouts[] = {
+        StateWriter().Tag().Int(5).Int(10).Text("Brass Lead").Values(target).Int(0).Bytes(),
+        StateWriter().Values(target).Int(0).Bytes(),
+    };
+    for (const std::vector<char>& whole : layouts) {
+        for (size_t length = 0; length < whole.size(); ++length) {
+            SCOPED_TRACE(length);
+            EXPECT_NE(plugin.setState(std::vector<char>(whole.begin(), whole.begin() + length)), kResultOk);
+            const StateFields after = Current(plugin);
+            ASSERT_EQ(after.values, before.values);
+            ASSERT_EQ(after.program, before.program);
+            ASSERT_EQ(after.name, before.name);
+        }
+        EXPECT_EQ(ProgramNames(plugin), namesBefore);
+    }
+    ASSERT_EQ(plugin.setState(layouts[0]), kResultOk);
+    EXPECT_EQ(Current(plugin).values, target);
+}
+
+// A host may keep several states in one stream and hand it over standing at ours: the state and
+// its bypass flag are read from there, never from a position counted from the stream's start, and
+// the stream is left just after the flag for whoever reads next.
+TEST_F(StateTest, AStateInsideALargerStreamIsReadFromWhereTheStreamStands) {
+    rzhost::Plugin plugin;
+    Open(plugin);
+    struct Case {
+        size_t prefix;
+        bool withFlag;
+        const char* after;  // what the host keeps behind our state
+        tresult result;
+    };
+    const Case cases[] = {
+        {0, true, "", kResultOk},
+        {16, true, "", kResultOk},
+        {16, true, "NEXT STATE", kResultOk},
+        {1000, true, "NEXT STATE", kResultOk},
+        {16, false, "", kResultFalse},
+    };
+    int32 program = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        ++program;  // every case restores other values into another program
+        const std::vector<double> target = DistinctValues(plugin, 0.1 * program);
+        StateWriter ours;
+        ours.Tag().Int(program).Int(4).Text("Keys").Values(target);
+        if (c.withFlag) ours.Int(0);
+        std::vector<char> bytes(c.prefix, 'x');
+        bytes.insert(bytes.end(), ours.Bytes().begin(), ours.Bytes().end());
+        bytes.insert(bytes.end(), c.after, c.after + std::strlen(c.after));
+        IPtr<MemoryStream> stream = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
+        ASSERT_EQ(stream->seek(static_cast<int64>(c.prefix), IBStream::kIBSeekSet, nullptr), kResultOk);
+        ASSERT_EQ(plugin.component()->setState(stream), c.result);
+        const StateFields now = Current(plugin);
+        EXPECT_EQ(now.values == target, c.result == kResultOk);
+        EXPECT_EQ(now.program == program, c.result == kResultOk);
+        if (c.result != kResultOk) continue;
+        int64 position = 0;
+        ASSERT_EQ(stream->tell(&position), kResultOk);
+        EXPECT_EQ(position, static_cast<int64>(c.prefix + ours.Bytes().size()));
+    }
 }
 
 // Whatever bytes arrive, the plug-in neither crashes nor leaves a parameter outside its range, and

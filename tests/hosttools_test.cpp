@@ -455,7 +455,8 @@ TEST(ComponentHandler, RecordsEditsWithTheirThreadAndRefusesBeyondCapacity) {
     EXPECT_EQ(edits[2].id, 5u);
     EXPECT_EQ(edits[2].thread, std::this_thread::get_id());
     EXPECT_EQ(handler->droppedCount(), 1u);
-    EXPECT_EQ(handler->restarts(), std::vector<int32>{Vst::kLatencyChanged});
+    using Restart = rzhost::ComponentHandler::Restart;
+    EXPECT_EQ(handler->restarts(), (std::vector<Restart>{{Vst::kLatencyChanged, std::this_thread::get_id()}}));
     handler->clear();
     EXPECT_TRUE(handler->edits().empty());
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "filter.h"
 
 namespace {
 
@@ -49,39 +52,61 @@ TEST(HPLPTest, NarrowBandStopsTonesOutsideIt) {
     EXPECT_LT(toneGain(filter, 15000), 0.03);
 }
 
-// Reference arithmetic written out: every history value is read as (stored - d), the sign of d
-// alternating from +1e-13, and the shifted history keeps the values as read.
-TEST(HPLPTest, MatchesTheBiquadArithmetic) {
-    const double rate = 48000, f[2] = {833, 1023}, q[2] = {kButterworthQ, 4.0};
-    HPLP filter = makeFilter(f[0], q[0], f[1], q[1], rate);
-
-    double b0[2], b1[2], a1[2], a2[2];
-    for (int s = 0; s < 2; ++s) {
-        const double w = 2.0 * kPi * f[s] / rate, alpha = std::sin(w) / (2.0 * q[s]);
-        const double n = 1.0 / (1.0 + alpha), c = std::cos(w);
-        a1[s] = 2.0 * c * n;
-        a2[s] = (alpha - 1.0) * n;
-        b0[s] = (s == 0 ? (1.0 + c) : (1.0 - c)) / 2.0 * n;
-        b1[s] = (s == 0 ? -(1.0 + c) : (1.0 - c)) * n;
-    }
-    double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
-    double d = 1e-13;
-    const double kInput[] = {1.0, 0.5, -0.25, 0.0, 0.75, -1.0, 0.0, 0.0};
-    for (double x : kInput) {
-        double v = x;
-        for (int s = 0; s < 2; ++s) {
-            const double px1 = x1[s] - d, px2 = x2[s] - d, py1 = y1[s] - d, py2 = y2[s] - d;
-            const double y = b0[s] * (v + px2) + b1[s] * px1 + a1[s] * py1 + a2[s] * py2;
-            x2[s] = px1;
-            x1[s] = v;
-            y2[s] = py1;
-            y1[s] = y;
-            v = y;
+// The register filter is the plain high-pass at f1, Q1 followed by the plain low-pass at f2, Q2:
+// both outputs agree on a noise burst and its decay, up to the register filter's tiny anti-denormal
+// offset.
+TEST(HPLPTest, IsTheCascadeOfThePlainHighPassAndLowPass) {
+    struct Case {
+        double rate, f1, q1, f2, q2;
+    };
+    const Case cases[] = {
+        {44100, 90, kButterworthQ, 810, 1.4142135623730951},  // a narrow register band
+        {48000, 833, kButterworthQ, 1023, 4.0},               // a resonant low-pass close above
+        {96000, 20, 2.0, 18000, kButterworthQ},               // a wide band
+        {22050, 160, kButterworthQ, 12000, kButterworthQ},    // a corner above Nyquist
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.f1);
+        HPLP filter = makeFilter(c.f1, c.q1, c.f2, c.q2, c.rate);
+        HighPass highPass;
+        LowPass lowPass;
+        for (Filter* plain : {static_cast<Filter*>(&highPass), static_cast<Filter*>(&lowPass)})
+            plain->setSampleRate(c.rate);
+        // The plain filters take their Q through 0.9 q + 0.1.
+        highPass.setQ((c.q1 - 0.1) / 0.9);
+        lowPass.setQ((c.q2 - 0.1) / 0.9);
+        highPass.setCutoff(c.f1);
+        lowPass.setCutoff(c.f2);
+        unsigned noise = 12345;
+        double largest = 0.0;
+        for (int i = 0; i < 4000; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double x = i < 1000 ? static_cast<double>(noise >> 8) / (1u << 24) * 2.0 - 1.0 : 0.0;
+            const double expected = lowPass.process(highPass.process(x));
+            ASSERT_NEAR(filter.process(x), expected, 1e-9) << "sample " << i;
+            largest = std::max(largest, std::fabs(expected));
         }
-        d = -d;
-        const double out = filter.process(x);
-        ASSERT_TRUE(std::isfinite(out));
-        EXPECT_DOUBLE_EQ(out, v);
+        EXPECT_GT(largest, 0.01) << "the band lets the burst through";
+    }
+}
+
+// Measured responses: far from the other corner, a second-order corner passes its own frequency at
+// a gain of its Q, and each slope falls by 12 dB per octave.
+TEST(HPLPTest, MeasuredGainsMatchTheCornersAndSlopes) {
+    struct Case {
+        double f1, q1, f2, q2, probe, gain, tolerance;
+    };
+    const Case cases[] = {
+        {100, kButterworthQ, 15000, kButterworthQ, 100, kButterworthQ, 0.01},  // high-pass corner
+        {100, kButterworthQ, 15000, kButterworthQ, 25, 1.0 / 16, 0.004},       // two octaves below it
+        {20, kButterworthQ, 1000, 4.0, 1000, 4.0, 0.08},                       // a resonant low-pass corner
+        {20, kButterworthQ, 1000, kButterworthQ, 4000, 1.0 / 16, 0.004},       // two octaves above it
+        {20, kButterworthQ, 18000, kButterworthQ, 1000, 1.0, 0.005},           // the middle of a wide band
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.probe);
+        HPLP filter = makeFilter(c.f1, c.q1, c.f2, c.q2);
+        EXPECT_NEAR(toneGain(filter, c.probe), c.gain, c.tolerance);
     }
 }
 

@@ -19,22 +19,34 @@ constexpr int kNoteOn = 0x90;
 constexpr int kModWheel = 1;
 constexpr int kLearnedController = 74;
 
+// What the host hears of a parameter: 'b' begin, 'p' perform (with the value), 'e' end of an edit.
+struct HostEdit {
+    char kind;
+    int param;
+    double value;
+    bool operator==(const HostEdit& other) const {
+        return kind == other.kind && param == other.param && value == other.value;
+    }
+};
+
 // An instrument that shows what it tells the host and what it sends out as MIDI.
 class Instrument : public RZ {
 public:
     Instrument() : RZ(iplug::InstanceInfo{}) {}
 
+    void BeginInformHostOfParamChange(int paramIdx) override { hostEdits.push_back({'b', paramIdx, 0.0}); }
     void InformHostOfParamChange(int paramIdx, double normalizedValue) override {
-        hostEdits.emplace_back(paramIdx, normalizedValue);
+        hostEdits.push_back({'p', paramIdx, normalizedValue});
         RZ::InformHostOfParamChange(paramIdx, normalizedValue);
     }
+    void EndInformHostOfParamChange(int paramIdx) override { hostEdits.push_back({'e', paramIdx, 0.0}); }
 
     iplug::IMidiQueue& midiOutput() { return mMidiOutputQueue; }
     using RZ::controllerMap;
     using RZ::ignoreProgramChangeOn;
     using RZ::midiThruOn;
 
-    std::vector<std::pair<int, double>> hostEdits;
+    std::vector<HostEdit> hostEdits;
 };
 
 struct Release {
@@ -179,14 +191,37 @@ TEST_F(MidiLearn, ALearnedControllerSetsItsParameterAndTellsTheHost) {
         render(*rz);
         EXPECT_DOUBLE_EQ(tone.GetNormalized(), step.normalized);
         EXPECT_DOUBLE_EQ(tone.Value(), step.real);
-        EXPECT_EQ(rz->hostEdits, (std::vector<std::pair<int, double>>{{kTonePercussive, step.normalized}}));
+        // Processing tells the host nothing; the next idle tick makes one whole edit of it.
+        EXPECT_TRUE(rz->hostEdits.empty());
+        rz->InformHostOfProcessorChanges();
+        EXPECT_EQ(rz->hostEdits, (std::vector<HostEdit>{{'b', kTonePercussive, 0.0},
+                                                        {'p', kTonePercussive, step.normalized},
+                                                        {'e', kTonePercussive, 0.0}}));
     }
 
     // The value the parameter already has changes nothing and tells the host nothing.
     rz->hostEdits.clear();
     send(*rz, kControlChange, kLearnedController, 0);
     render(*rz);
+    rz->InformHostOfProcessorChanges();
     EXPECT_TRUE(rz->hostEdits.empty());
+}
+
+// Many moves of one controller between two idle ticks are one edit with the latest value.
+TEST_F(MidiLearn, MovesBetweenTwoIdleTicksAreOneEditWithTheLatestValue) {
+    learn(*rz, kLearnedController, kTonePercussive);
+    rz->InformHostOfProcessorChanges();
+    rz->hostEdits.clear();
+    for (int value : {10, 90, 64}) {
+        send(*rz, kControlChange, kLearnedController, value);
+        render(*rz);
+    }
+    rz->InformHostOfProcessorChanges();
+    const double latest = rz->GetParam(kTonePercussive)->GetNormalized();
+    EXPECT_DOUBLE_EQ(latest, 64 / 127.0);
+    EXPECT_EQ(rz->hostEdits,
+              (std::vector<HostEdit>{
+                  {'b', kTonePercussive, 0.0}, {'p', kTonePercussive, latest}, {'e', kTonePercussive, 0.0}}));
 }
 
 TEST_F(MidiLearn, TheModulationWheelKeepsItsOwnMeaningWhenLearned) {

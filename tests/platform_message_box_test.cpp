@@ -163,6 +163,30 @@ TEST_F(PlatformMessageBox, StandsTitledOverTheHostCentredOnTheEditor) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("down", 0) == 0; }), 0);
 }
 
+TEST_F(PlatformMessageBox, TheEditorRepaintsWhileTheBoxWaits) {
+    ASSERT_NE(Open(), 0u);
+    ASSERT_TRUE(ShowsColour(30, 25, kSwitchOff));
+    const int result = Show("Title", "Text", kMB_OK, [this](Display* sd, Input& in, Window box) {
+        // A window passes over the editor and goes: with no backing store on the server, only the
+        // editor itself can paint what it uncovers, while its thread waits in the box.
+        int x, y;
+        WindowOrigin(sd, editor, x, y);
+        const Window cover = XCreateSimpleWindow(sd, DefaultRootWindow(sd), x, y, 60, 50, 0, 0, 0xFFFFFF);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(sd, cover, CWOverrideRedirect, &attributes);
+        XMapRaised(sd, cover);
+        XSync(sd, False);
+        const bool covered = WaitUntil([&] { return Pixel(sd, editor, 30, 25) == 0xFFFFFF; });
+        XDestroyWindow(sd, cover);
+        XSync(sd, False);
+        const bool repainted = WaitUntil([&] { return ColourDistance(Pixel(sd, editor, 30, 25), kSwitchOff) <= 2; });
+        PressWhenFocused(sd, in, box, XK_Return);
+        return covered && repainted;
+    });
+    EXPECT_EQ(result, kOK);
+}
+
 // The file dialog as the editor runs it: a stand-in zenity first on PATH, or no dialog program.
 class PlatformFileDialog : public PlatformMessageBox {
 protected:
@@ -209,6 +233,21 @@ TEST_F(PlatformFileDialog, TheChosenFileAndItsFolderComeBack) {
         EXPECT_STREQ(fileName.Get(), c.file) << c.script;
         EXPECT_STREQ(path.Get(), c.folder) << c.script;
     }
+}
+
+TEST_F(PlatformFileDialog, TheEditorTakesNoInputWhileTheDialogIsOpen) {
+    ASSERT_NE(Open(), 0u);
+    WriteZenity("/bin/sleep 1; printf '/data/live.fxb\\n'");
+    InputScript user([&](Display*, Input& in) {
+        in.Click(editor, 250, 150);  // on the recorder, while the dialog is up
+        return true;
+    });
+    WDL_String fileName(""), path("/data");
+    UI()->PromptForFile(fileName, path, EFileAction::Open, "fxb");
+    EXPECT_TRUE(user.Succeeded());
+    EXPECT_STREQ(fileName.Get(), "/data/live.fxb");
+    loop.RunFor(50);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("down", 0) == 0; }), 0);
 }
 
 TEST_F(PlatformFileDialog, WithoutADialogProgramABoxSaysWhatToInstall) {

@@ -100,8 +100,9 @@ protected:
     PlatformMenu() {
         FillMenu(menu);
         extraControls.push_back([this] {
-            opener = new ModalOpener(IRECT(kOpenerL, kOpenerT, kOpenerR, kOpenerB),
-                                     [this](ModalOpener& self) { UI()->CreatePopupMenu(self, menu, self.GetRECT()); });
+            opener = new ModalOpener(IRECT(kOpenerL, kOpenerT, kOpenerR, kOpenerB), [this](ModalOpener& self) {
+                UI()->CreatePopupMenu(self, menu, anchorAtControl ? self.GetRECT() : IRECT());
+            });
             return opener;
         });
     }
@@ -126,6 +127,7 @@ protected:
 
     IPopupMenu menu;
     ModalOpener* opener = nullptr;
+    bool anchorAtControl = true;
 };
 
 TEST_F(PlatformMenu, OpensBelowItsControlAndAClickChooses) {
@@ -143,6 +145,34 @@ TEST_F(PlatformMenu, OpensBelowItsControlAndAClickChooses) {
     });
     EXPECT_EQ(opener->chosenMenu, &menu);
     EXPECT_EQ(opener->chosenIndex, kTwo);
+}
+
+TEST_F(PlatformMenu, AnchorsFollowTheScaleAndNoAnchorMeansThePointer) {
+    struct Case {
+        float scale;
+        bool anchored;
+        int clickX, clickY;  // window pixels, on the opener
+        int menuX, menuY;    // where the menu's top-left corner goes, from the editor's
+    } cases[] = {{2.f, true, 680, 440, 600, 480}, {1.f, false, 350, 225, 350, 225}};
+    ASSERT_NE(Open(), 0u);
+    for (const Case& c : cases) {
+        UI()->Resize(400, 300, c.scale);
+        anchorAtControl = c.anchored;
+        opener->menuAnswered = false;
+        loop.RunFor(450);  // the new size is drawn, and the click is no double-click
+        const std::vector<Window> before = TopLevelWindows(d);
+        InputScript user([&](Display* sd, Input& in) {
+            const Window popup = WaitForTopLevel(sd, IsOverrideRedirect, before);
+            int x = 0, y = 0, editorX = 0, editorY = 0;
+            WindowOrigin(sd, popup, x, y);
+            WindowOrigin(sd, editor, editorX, editorY);
+            in.Key(XK_Escape);
+            return popup && x - editorX == c.menuX && y - editorY == c.menuY;
+        });
+        Input(d).Click(editor, c.clickX, c.clickY);
+        EXPECT_TRUE(loop.RunUntil([&] { return opener->menuAnswered; }, 20000)) << c.scale;
+        EXPECT_TRUE(user.Succeeded()) << c.scale << " " << c.anchored;
+    }
 }
 
 TEST_F(PlatformMenu, SubMenusOpenOnHoverAndAnswerWithTheSubMenu) {

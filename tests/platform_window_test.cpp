@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include "Platforms/XKeyTranslation.h"
@@ -181,6 +182,10 @@ TEST_F(PlatformWindow, ScaleChangesTheWindowAndWhereControlsAre) {
     } cases[] = {{2.f, 800, 600}, {0.5f, 200, 150}, {1.f, 400, 300}};
     for (const Case& c : cases) {
         UI()->Resize(400, 300, c.scale);
+        // Drawn at once at the new size: no black frame in between.
+        EXPECT_LE(
+            ColourDistance(ScreenPixel(static_cast<int>(250 * c.scale), static_cast<int>(150 * c.scale)), 0x0000FF), 2)
+            << c.scale;
         loop.RunFor(50);
         int width = 0, height = 0;
         WindowSize(d, editor, width, height);
@@ -221,6 +226,41 @@ TEST_F(PlatformWindow, AnIdleEditorDrawsNothing) {
     loop.RunFor(100);
     EXPECT_EQ(draws, afterFirstFrame);
     EXPECT_TRUE(ShowsColour(305, 5, 0xFFFFFF));
+}
+
+// The pointer's picture as the server shows it now: its size and pixels.
+std::vector<unsigned long> CursorPicture(Display* d) {
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    if (!image) return {};
+    std::vector<unsigned long> picture{image->width, image->height};
+    picture.insert(picture.end(), image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return picture;
+}
+
+TEST_F(PlatformWindow, CursorsChangeOverTheEditorAndHide) {
+    ASSERT_NE(Open(), 0u);
+    Input(d).MoveTo(editor, 250, 150);
+    loop.RunFor(50);
+    std::map<ECursor, std::vector<unsigned long>> pictures;
+    for (ECursor cursor : {ECursor::HAND, ECursor::SIZENWSE, ECursor::ARROW}) {
+        UI()->SetMouseCursor(cursor);
+        loop.RunFor(30);
+        pictures[cursor] = CursorPicture(d);
+        ASSERT_GT(pictures[cursor].size(), 2u);
+    }
+    EXPECT_NE(pictures[ECursor::ARROW], pictures[ECursor::HAND]);
+    EXPECT_NE(pictures[ECursor::ARROW], pictures[ECursor::SIZENWSE]);
+    EXPECT_NE(pictures[ECursor::HAND], pictures[ECursor::SIZENWSE]);
+
+    UI()->HideMouseCursor(true);
+    loop.RunFor(30);
+    const std::vector<unsigned long> hidden = CursorPicture(d);
+    ASSERT_GT(hidden.size(), 2u);
+    EXPECT_TRUE(std::all_of(hidden.begin() + 2, hidden.end(), [](unsigned long argb) { return (argb >> 24) == 0; }));
+    UI()->HideMouseCursor(false);
+    loop.RunFor(30);
+    EXPECT_EQ(CursorPicture(d), pictures[ECursor::ARROW]);
 }
 
 TEST_F(PlatformWindow, KeysTranslateToVirtualKeysTextAndModifiers) {
@@ -280,15 +320,26 @@ TEST_F(PlatformWindow, TheHostDestroyingItsWindowLeavesTheEditorClosedQuietly) {
     EXPECT_EQ(loop.ActiveHandles(), 0);
 }
 
-TEST_F(PlatformWindow, ABrokenConnectionIsRetiredWithoutEndingTheProcess) {
+int gHostIOErrors = 0;
+int HostIOErrorHandler(Display*) {
+    ++gHostIOErrors;  // a host's handler would end the process here
+    return 0;
+}
+
+TEST_F(PlatformWindow, ABrokenConnectionIsRetiredWithoutReachingTheHostsIOErrorHandler) {
     ASSERT_NE(Open(), 0u);
+    const XIOErrorHandler previous = XSetIOErrorHandler(HostIOErrorHandler);
+    gHostIOErrors = 0;
     XKillClient(d, editor);  // the server drops the editor's connection
     XSync(d, False);
     EXPECT_TRUE(loop.RunUntil([&] { return !UI()->WindowIsOpen(); }));
     UI()->SetAllControlsDirty();
+    UI()->Resize(400, 300, 2.f);
     loop.RunFor(100);
     EXPECT_EQ(loop.ActiveHandles(), 0);
     delegate.CloseWindow();
+    EXPECT_EQ(gHostIOErrors, 0);
+    XSetIOErrorHandler(previous);
     // And a new editor opens on a new connection.
     EXPECT_NE(Open(), 0u);
 }

@@ -133,6 +133,15 @@ Bytes chunkBankFile(const iplug::IPluginBase& plug, const Bytes& payload) {
     return bytes;
 }
 
+// A bank chunk of `records` followed by empty records up to the program count, untitled ones.
+Bytes withEmptyRecords(Bytes records, int recordCount) {
+    for (int i = recordCount; i < kPrograms; ++i) {
+        putLE(records, 0);
+        records.push_back(0);
+    }
+    return records;
+}
+
 class PresetFiles : public ::testing::Test {
 protected:
     std::filesystem::path file(const char* name) const { return home.Path() / name; }
@@ -252,8 +261,8 @@ TEST_F(PresetFiles, BankPayloadWithoutVersionMarkerIsReadFromItsStart) {
     fillBank(*plug);
     ASSERT_TRUE(plug->SaveBankAsFXB(file("b.fxb").c_str()));
     Bytes bytes = readBytes(file("b.fxb"));
-    bytes.erase(bytes.begin() + 160, bytes.begin() + 168);
-    writeBytes(file("unmarked.fxb"), bytes);
+    const Bytes payload(bytes.begin() + 168, bytes.end());
+    writeBytes(file("unmarked.fxb"), chunkBankFile(*plug, payload));
 
     Plug other = makePlug();
     ASSERT_TRUE(other->LoadBankFromFXB(file("unmarked.fxb").c_str()));
@@ -272,7 +281,7 @@ TEST_F(PresetFiles, UntaggedProgramChunkInABankIsStoredTagged) {
         expected.push_back(value);
         putText(payload, std::string(reinterpret_cast<const char*>(&value), sizeof value));
     }
-    writeBytes(file("old.fxb"), chunkBankFile(*plug, payload));
+    writeBytes(file("old.fxb"), chunkBankFile(*plug, withEmptyRecords(payload, 1)));
 
     ASSERT_TRUE(plug->LoadBankFromFXB(file("old.fxb").c_str()));
     EXPECT_STREQ(plug->GetPresetName(0), "Old");
@@ -282,21 +291,21 @@ TEST_F(PresetFiles, UntaggedProgramChunkInABankIsStoredTagged) {
     EXPECT_EQ(values(*plug), expected);
 }
 
-TEST_F(PresetFiles, ParameterProgramSetsNormalisedValuesAndKeepsThoseMissing) {
+// A parameter program sets every value; one that ends before its last value is refused whole.
+TEST_F(PresetFiles, ParameterProgramSetsNormalisedValuesOnlyWhenItHoldsThemAll) {
     plug->RestorePreset(0);
     const std::vector<double> before = values(*plug);
-    constexpr int kPresent = 10;
-    Bytes bytes = parameterProgramHeader(*plug, "Floats");
-    for (int i = 0; i < kPresent; ++i) putBEFloat(bytes, 1.0f);
-    writeBytes(file("f.fxp"), bytes);
-
-    ASSERT_TRUE(plug->LoadPresetFromFXP(file("f.fxp").c_str()));
-    for (int i = 0; i < kNumParams; ++i) {
-        SCOPED_TRACE(i);
-        const double expected = i < kPresent ? plug->GetParam(i)->GetMax() : before[i];
-        EXPECT_EQ(plug->GetParam(i)->Value(), expected);
+    for (const int present : {0, 10, int{kNumParams} - 1, int{kNumParams}}) {
+        SCOPED_TRACE(present);
+        Bytes bytes = parameterProgramHeader(*plug, "Floats");
+        for (int i = 0; i < present; ++i) putBEFloat(bytes, 1.0f);
+        writeBytes(file("f.fxp"), bytes);
+        const bool whole = present == kNumParams;
+        EXPECT_EQ(plug->LoadPresetFromFXP(file("f.fxp").c_str()), whole);
+        for (int i = 0; i < kNumParams; ++i)
+            EXPECT_EQ(plug->GetParam(i)->Value(), whole ? plug->GetParam(i)->GetMax() : before[i]) << i;
+        EXPECT_STREQ(plug->GetPresetName(0), whole ? "Floats" : "user preset 1");
     }
-    EXPECT_STREQ(plug->GetPresetName(0), "Floats");
 }
 
 TEST_F(PresetFiles, ParameterBankFillsItsProgramsAndRecallsItsCurrentOne) {
@@ -361,6 +370,16 @@ const Rejection kRejections[] = {
     {"unknown file magic", [](Bytes& b) { b[8] = 'Z'; }},
     {"empty file", [](Bytes& b) { b.clear(); }},
     {"cut inside the header", [](Bytes& b) { b.resize(18); }},
+    {"cut one byte short", [](Bytes& b) { b.pop_back(); }},
+    {"cut in the middle of the chunk", [](Bytes& b) { b.resize(b.size() / 2); }},
+    {"a chunk that ends before its last value, sizes agreeing",
+     [](Bytes& b) {
+         const size_t payloadSizeAt = textAt(b, 8, 4) == "FPCh" ? 56 : 156;
+         b.resize(b.size() - 8);
+         Bytes size;
+         putBE(size, beAt(b, payloadSizeAt) - 8);
+         std::copy(size.begin(), size.end(), b.begin() + static_cast<std::ptrdiff_t>(payloadSizeAt));
+     }},
 };
 
 TEST_F(PresetFiles, RejectedFilesChangeNothing) {
@@ -429,18 +448,20 @@ TEST_F(PresetFiles, ProgramNameFieldWithoutTerminatorKeepsAllItsBytes) {
     plug->RestorePreset(0);
     Bytes bytes = parameterProgramHeader(*plug, "");
     std::fill(bytes.begin() + 28, bytes.begin() + 56, 'N');
+    for (int i = 0; i < kNumParams; ++i) putBEFloat(bytes, 0.5f);
     writeBytes(file("n.fxp"), bytes);
 
     ASSERT_TRUE(plug->LoadPresetFromFXP(file("n.fxp").c_str()));
     EXPECT_EQ(std::string(plug->GetPresetName(0)), std::string(28, 'N'));
 }
 
-// Hostile bank chunks: the file header is valid, the payload is not. Whatever was read before the
-// fault stays applied; nothing is read or written outside its buffer.
+// Hostile bank chunks: the file header is valid, the payload is not. A chunk that ends before its
+// last program does is refused and changes nothing; a whole one with odd names is read inside its
+// buffers.
 struct HostileChunk {
     const char* what;
     Bytes payload;
-    const char* firstName;  // the name program 0 has afterwards
+    const char* firstName;  // the name program 0 has afterwards; null for a refused chunk
 };
 
 Bytes nameRecord(int32_t length, const std::string& text) {
@@ -452,35 +473,44 @@ Bytes nameRecord(int32_t length, const std::string& text) {
 
 TEST_F(PresetFiles, HostileBankChunksStayInsideTheirBuffers) {
     const std::string longName(300, 'L');
-    Bytes longThenEnd = nameRecord(300, longName);
-    longThenEnd.push_back(0);
-    Bytes negativeThenNext = nameRecord(-5, "");
-    negativeThenNext.push_back(0);
-    const Bytes second = nameRecord(4, "Next");
-    negativeThenNext.insert(negativeThenNext.end(), second.begin(), second.end());
+    Bytes longName255 = nameRecord(300, longName);
+    longName255.push_back(0);
+    Bytes negative = nameRecord(-5, "");
+    negative.push_back(0);
+    Bytes innerZero = nameRecord(5, std::string("ab\0cd", 5));
+    innerZero.push_back(0);
     Bytes cutProgram = nameRecord(3, "Cut");
     cutProgram.push_back(1);
     putText(cutProgram, "RZ_1.0.0");
     putLE(cutProgram, 0);
     putLE(cutProgram, 1000000);  // a name length far past the end
+    Bytes lastProgramCut = withEmptyRecords({}, 0);
+    lastProgramCut.pop_back();
 
     const std::vector<HostileChunk> cases = {
-        {"empty payload", {}, "empty"},
-        {"name length past the end", nameRecord(1000, "abc"), "empty"},
-        {"huge name length", nameRecord(0x7fffffff, "abc"), "empty"},
-        {"name longer than a program name holds", longThenEnd, nullptr},
-        {"negative name length", negativeThenNext, ""},
-        {"name with an inner zero", nameRecord(5, std::string("ab\0cd", 5)), "ab"},
-        {"program chunk cut in its header", cutProgram, "Cut"},
+        {"empty payload", {}, nullptr},
+        {"name length past the end", nameRecord(1000, "abc"), nullptr},
+        {"huge name length", nameRecord(0x7fffffff, "abc"), nullptr},
+        {"program chunk cut in its header", withEmptyRecords(cutProgram, 1), nullptr},
+        {"the last program cut", lastProgramCut, nullptr},
+        {"name longer than a program name holds", withEmptyRecords(longName255, 1), "long"},
+        {"negative name length", withEmptyRecords(negative, 1), ""},
+        {"name with an inner zero", withEmptyRecords(innerZero, 1), "ab"},
     };
     for (const HostileChunk& c : cases) {
         SCOPED_TRACE(c.what);
         Plug target = makePlug();
         target->RestorePreset(kPrograms - 1);  // the recall after loading then leaves program 0 alone
+        const std::vector<std::string> namesBefore = names(*target);
         writeBytes(file("h.fxb"), chunkBankFile(*target, c.payload));
-        EXPECT_TRUE(target->LoadBankFromFXB(file("h.fxb").c_str()));
+        EXPECT_EQ(target->LoadBankFromFXB(file("h.fxb").c_str()), c.firstName != nullptr);
+        if (!c.firstName) {
+            EXPECT_EQ(names(*target), namesBefore);
+            continue;
+        }
         const std::string first = target->GetPresetName(0);
-        EXPECT_EQ(first, c.firstName ? c.firstName : std::string(iplug::IPreset::kMaxNameLength, 'L'));
+        EXPECT_EQ(first, c.firstName == std::string("long") ? std::string(iplug::IPreset::kMaxNameLength, 'L')
+                                                            : std::string(c.firstName));
         // An initialised program always holds a chunk that recalls.
         for (int i = 0; i < kPrograms; ++i) {
             if (target->GetPreset(i)->mInitialized) {

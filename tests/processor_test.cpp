@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -258,7 +259,9 @@ TEST_F(ProcessorTest, IdentifiersBeyondTheParametersAreIgnored) {
     buffers.inputChanges().addChange(53, 0, 1.0);
     buffers.inputChanges().addChange(iplug::kPresetParam, 0, 1.0);
     plug->process(*buffers.beginBlock(kBlock));
-    for (const auto& call : plug->calls) EXPECT_EQ(call.kind, 'b');
+    // The block's render is the only call the instrument gets.
+    ASSERT_EQ(plug->calls.size(), 1u);
+    EXPECT_EQ(plug->calls[0].kind, 'b');
 }
 
 TEST_F(ProcessorTest, ThirtyTwoBitProcessingRendersTheSameSamplesInSinglePrecision) {
@@ -355,25 +358,41 @@ TEST_F(ProcessorTest, OutgoingMessagesMapToTheWrittenControllerNumbers) {
     EXPECT_FALSE(iplug::IPlugVST3ProcessorBase::MidiMsgToEvent(IMidiMsg(0, 0xF8, 0, 0), event));
 }
 
-TEST_F(ProcessorTest, SetupRefusesOtherSampleSizesAndUnusableRatesAndChangesNothing) {
+TEST_F(ProcessorTest, SetupRefusesOtherSampleSizesUnusableRatesAndEmptyBlocksAndChangesNothing) {
     struct Case {
         const char* name;
         int32 sampleSize;
         double rate;
+        int32 maxBlock;
     };
     const Case cases[] = {
-        {"sample size 2", 2, 96000.0},          {"NaN rate", kSample64, std::nan("")},
-        {"zero rate", kSample64, 0.0},          {"negative rate", kSample32, -48000.0},
-        {"infinite rate", kSample64, HUGE_VAL}, {"rate beyond an int of samples", kSample64, 3.0e9},
+        {"sample size 2", 2, 96000.0, 4096},
+        {"NaN rate", kSample64, std::nan(""), 4096},
+        {"zero rate", kSample64, 0.0, 4096},
+        {"negative rate", kSample32, -48000.0, 4096},
+        {"infinite rate", kSample64, HUGE_VAL, 4096},
+        {"rate beyond an int of samples", kSample64, 3.0e9, 4096},
+        {"no samples per block", kSample64, 96000.0, 0},
+        {"a negative block", kSample32, 96000.0, -512},
+        {"the most negative block", kSample64, 96000.0, INT32_MIN},
     };
     PlugPtr plug = Start();
+    rzhost::ProcessBuffers buffers(2, kBlock, kSample64, kRate);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProcessSetup odd{kRealtime, c.sampleSize, 4096, c.rate};
+        ProcessSetup odd{kRealtime, c.sampleSize, c.maxBlock, c.rate};
         EXPECT_EQ(plug->setupProcessing(odd), kResultFalse);
         EXPECT_EQ(plug->GetSampleRate(), kRate);
         EXPECT_EQ(plug->GetBlockSize(), kBlock);
         EXPECT_EQ(plug->getTickLength(), 48);
+        // The set-up in force still renders whole blocks.
+        PlayClavi(*plug, buffers);
+        plug->calls.clear();
+        plug->process(*buffers.beginBlock(kBlock));
+        buffers.endBlock();
+        ASSERT_FALSE(plug->calls.empty());
+        EXPECT_EQ(plug->calls.back().kind, 'b');
+        EXPECT_EQ(plug->calls.back().index, kBlock);
     }
     EXPECT_EQ(plug->canProcessSampleSize(2), kResultFalse);
 }

@@ -2,7 +2,8 @@
 // thread processes blocks with notes, automation, controller proxies, a learned controller and
 // program changes by MIDI, while its main thread does what a DAW and an editor do at the same
 // time (parameter edits, state get and set, program selection, copy and paste, program and bank
-// files, MIDI learn). Under ThreadSanitizer the first data race ends the run with an error; in
+// files, MIDI learn, and the host's run loop that drives the idle tick). The host hears of every
+// edit and restart on its main thread only. Under ThreadSanitizer the first data race ends the run with an error; in
 // every build the states and programs read back must each be one complete set of values that was
 // written, never a mix of two programs.
 //
@@ -24,9 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/RunLoop.h"
 #include "host/componenthandler.h"
 #include "host/hostcontext.h"
 #include "host/processbuffers.h"
+#include "host/runloop.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "rz.h"
 #include "test_home.h"
@@ -63,6 +66,8 @@ constexpr int kKeyRange = 61;
 constexpr char kTag[] = "RZ_1.0.0";
 constexpr int kTagBytes = sizeof kTag - 1;
 constexpr int kHeaderBytes = kTagBytes + 8;  // tag, program index, name length
+constexpr rzhost::RunLoop::Milliseconds kIdleTick = 20;
+constexpr size_t kHandlerRecords = 1 << 18;  // far more than a run makes, so that none is dropped
 
 ParamID proxyOf(int controller) { return iplug::kMIDICCParamStartIndex + static_cast<ParamID>(controller); }
 
@@ -175,7 +180,9 @@ class Threads : public ::testing::Test {
 protected:
     void SetUp() override {
         host = owned(new rzhost::HostContext);
-        handler = owned(new rzhost::ComponentHandler);
+        host->setRunLoop(loop);
+        iplug::platform::AttachHostRunLoop(host);
+        handler = owned(new rzhost::ComponentHandler(kHandlerRecords));
         rz.reset(new RZ(iplug::InstanceInfo{}));
         for (int i = 0; i < rz->NParams(); ++i)
             if (rz->GetParam(i)->Type() == iplug::IParam::kTypeEnum && i != kLearnedParam) switchParams.push_back(i);
@@ -191,10 +198,13 @@ protected:
     }
 
     void TearDown() override {
-        if (!rz) return;
-        rz->setProcessing(false);
-        rz->setActive(false);
-        rz->terminate();
+        if (rz) {
+            rz->setProcessing(false);
+            rz->setActive(false);
+            rz->terminate();
+            rz.reset();
+        }
+        iplug::platform::DetachHostRunLoop();
     }
 
     // Programs 0..59 carry their signatures and names; the state of each is kept for setState.
@@ -272,7 +282,7 @@ protected:
         const int program = static_cast<int>(rng() % rz->NPresets());
         const int switchParam = switchParams[rng() % switchParams.size()];
         const double end = static_cast<double>(rng() % 2);
-        switch (rng() % 12) {
+        switch (rng() % 13) {
             case 0:
                 rz->setParamNormalized(static_cast<ParamID>(switchParam), end);
                 break;
@@ -315,11 +325,16 @@ protected:
                 rz->getProgramName(iplug::kPresetParam, program, name);
                 break;
             }
+            case 12:
+                loop->advance(kIdleTick);
+                rz->getParamNormalized(static_cast<ParamID>(switchParam));
+                break;
         }
     }
 
     ScopedTestHome home;
     IPtr<rzhost::HostContext> host;
+    IPtr<rzhost::RunLoop> loop = owned(new rzhost::RunLoop);
     IPtr<rzhost::ComponentHandler> handler;
     RZPtr rz;
     std::vector<std::vector<char>> programStates;
@@ -331,13 +346,11 @@ protected:
     std::atomic<int> blocksProcessed{0};
     int requestedProgram = -1;  // audio thread only
     std::atomic<int> programChangesApplied{0};
-    std::thread::id audioThreadId;
     std::string firstFault;
 };
 
 TEST_F(Threads, AudioThreadAgainstHostAndEditorKeepsEveryStateWhole) {
     std::thread audio([this] { runAudioThread(); });
-    audioThreadId = audio.get_id();
     std::mt19937 rng(2);
     int mainSteps = 0;
     for (const auto until = std::chrono::steady_clock::now() + kRunTime; std::chrono::steady_clock::now() < until;
@@ -350,16 +363,26 @@ TEST_F(Threads, AudioThreadAgainstHostAndEditorKeepsEveryStateWhole) {
     rz->setProcessing(false);
 
     // Both threads did enough to meet many times: program changes by MIDI were applied on the audio
-    // thread, and learned controllers told the host of their edits from there. (The main thread
-    // arms learning now and then, so the controller may have been bound to another parameter by
-    // the time it moved: any edit from the audio thread is a learned controller's.)
+    // thread, and the host heard of them and of the learned controller's edits on its main thread
+    // only, from the idle tick. (The main thread arms learning now and then, so the controller may
+    // have been bound to another parameter by the time it moved; only the idle tick opens an edit
+    // with beginEdit, so every begin is a learned controller's.)
+    loop->advance(kIdleTick);
     EXPECT_GT(blocksProcessed.load(), 100);
     EXPECT_GT(mainSteps, 100);
     EXPECT_GT(programChangesApplied.load(), 10);
+    const std::thread::id mainThread = std::this_thread::get_id();
     const std::vector<rzhost::ComponentHandler::Edit> edits = handler->edits();
-    EXPECT_TRUE(std::any_of(edits.begin(), edits.end(), [this](const rzhost::ComponentHandler::Edit& edit) {
-        return edit.thread == audioThreadId;
+    EXPECT_TRUE(
+        std::all_of(edits.begin(), edits.end(), [mainThread](const auto& edit) { return edit.thread == mainThread; }));
+    EXPECT_TRUE(std::any_of(edits.begin(), edits.end(),
+                            [](const auto& edit) { return edit.kind == rzhost::ComponentHandler::EditKind::Begin; }));
+    const std::vector<rzhost::ComponentHandler::Restart> restarts = handler->restarts();
+    EXPECT_FALSE(restarts.empty());
+    EXPECT_TRUE(std::all_of(restarts.begin(), restarts.end(), [mainThread](const auto& restart) {
+        return restart.thread == mainThread && restart.flags == kParamValuesChanged;
     }));
+    EXPECT_EQ(handler->droppedCount(), 0u);
 
     EXPECT_EQ(firstFault, "");
     expectProgramsIntact(*rz, "after the run");

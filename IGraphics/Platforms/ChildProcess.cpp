@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "ModalPump.h"
+#include "Platforms/ModalPump.h"
 
 extern char** environ;
 

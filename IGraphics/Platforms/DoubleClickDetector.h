@@ -25,7 +25,6 @@ public:
         mButton = button;
         return isDouble;
     }
-    void Reset() { mHasFirst = false; }
 
 private:
     bool mHasFirst = false;

@@ -214,11 +214,11 @@ void IGraphicsLinux::Dispatch(XEvent& event) {
     }
     if (mModalSink && mModalSink->HandleEvent(event)) return;
     if (event.xany.window != mWindow) return;
-    // While a menu, a field or a box is open, the editor only repaints.
-    const bool inputAllowed = mModalSink == nullptr;
+    // While a menu, a field, a box or a file dialog is open, the editor only repaints.
+    const bool inputAllowed = mModalSink == nullptr && !mInFileDialog;
     switch (event.type) {
         case Expose:
-            mBackBuffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            mBackBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window == mWindow) OnWindowLost();
@@ -373,11 +373,22 @@ bool IGraphicsLinux::RunModal(XEventSink& sink, const std::function<bool()>& fin
 
 void IGraphicsLinux::PlatformResize() {
     if (!mWindow) return;
+    if (!mConnection.IsUsable()) {
+        OnWindowLost();
+        return;
+    }
     Display* d = mConnection.Get();
-    XErrorTrap trap(d);
-    XResizeWindow(d, mWindow, WindowWidth(), WindowHeight());
-    const bool buffered = mBackBuffer.Allocate(d, mWindow, mVisual, mDepth, WindowWidth(), WindowHeight());
-    if (trap.Failed() || !buffered) OnWindowLost();
+    {
+        XErrorTrap trap(d);
+        XResizeWindow(d, mWindow, WindowWidth(), WindowHeight());
+        const bool buffered = mBackBuffer.Allocate(d, mWindow, mVisual, mDepth, WindowWidth(), WindowHeight());
+        if (trap.Failed() || !buffered) {
+            OnWindowLost();
+            return;
+        }
+    }
+    // The new size drawn at once: the window never shows the fresh, black buffer.
+    Paint();
 }
 
 // ---- Cursors ------------------------------------------------------------------------------------
@@ -458,7 +469,9 @@ void IGraphicsLinux::PromptForFile(WDL_String& fileName, WDL_String& path, EFile
     request.folder = path.Get();
     request.name = fileName.Get();
     request.extension = extension ? extension : "";
+    mInFileDialog = true;
     const FileDialogAnswer answer = FileDialog::Run(request, mWindow ? this : nullptr);
+    mInFileDialog = false;
     fileName.Set("");
     if (answer.helperMissing) {
         ShowMessageBox(action == EFileAction::Save ? "Save File" : "Open File",

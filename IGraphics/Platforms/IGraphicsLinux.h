@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "IGraphics.h"
-#include "ModalPump.h"
 #include "Platforms/DoubleClickDetector.h"
+#include "Platforms/ModalPump.h"
 #include "Platforms/XBackBuffer.h"
 #include "Platforms/XConnection.h"
 #include "Platforms/XEventSink.h"
@@ -94,6 +94,7 @@ private:
     bool mCursorHidden = false;
 
     XEventSink* mModalSink = nullptr;
+    bool mInFileDialog = false;
 };
 
 }  // namespace igraphics

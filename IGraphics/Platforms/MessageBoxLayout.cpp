@@ -26,7 +26,7 @@ std::string Normalised(const std::string& text) {
 
 MessageBoxLayout::MessageBoxLayout(const std::string& title, const std::string& message, EMsgBoxType type,
                                    float screenScale)
-    : mScale(screenScale > 0.f ? screenScale : 1.f), mFont(kFontSize * mScale), mTitleFont(kFontSize * mScale, true) {
+    : mScale(screenScale > 0.f ? screenScale : 1.f), mFont(kFontSize * mScale), mTitleFont(kTitleFontSize * mScale) {
     const float margin = kMargin * mScale;
     const float maxText = kMaxTextWidth * mScale;
     mTitle = mTitleFont.Fit(Normalised(title).substr(0, Normalised(title).find('\n')), maxText);

@@ -15,6 +15,7 @@ class MessageBoxLayout {
 public:
     // Sizes in pixels at a screen scale of 1.
     static constexpr float kFontSize = 13.f;
+    static constexpr float kTitleFontSize = 15.f;
     static constexpr float kMargin = 16.f;
     static constexpr float kMaxTextWidth = 520.f;
     static constexpr float kTabStop = 48.f;

@@ -2,8 +2,11 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
+#include "IFontFace.h"
+#include "IResourcePath.h"
 #include "IUTF8.h"
 
 namespace iplug {
@@ -19,11 +22,26 @@ cairo_t* MeasuringContext() {
     return cr;
 }
 
+// The editor's own font from its resources, or a font every desktop has; Cairo's choice of a
+// sans-serif face only when none of them is there. Looked up once for the process.
+cairo_font_face_t* Face() {
+    static const std::shared_ptr<const IFontFace> file = [] {
+        const std::string candidates[] = {LocateResource("Roboto-Regular.ttf"),
+                                          "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
+                                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+        for (const std::string& path : candidates)
+            if (auto face = path.empty() ? nullptr : IFontFace::Load(path)) return face;
+        return std::shared_ptr<const IFontFace>();
+    }();
+    static cairo_font_face_t* fallback =
+        file ? nullptr : cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    return file ? file->GetCairoFace() : fallback;
+}
+
 }  // namespace
 
 void UIFont::Select(cairo_t* cr) const {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           mBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, Face());
     cairo_set_font_size(cr, mSize);
 }
 

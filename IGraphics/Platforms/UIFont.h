@@ -1,6 +1,6 @@
 #pragma once
-// The font of the platform's own windows (menus, message boxes): the desktop's sans-serif face
-// through fontconfig, measured and drawn with Cairo.
+// The font of the platform's own windows (menus, message boxes, text fields), measured and drawn
+// with Cairo.
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace igraphics {
 
 class UIFont {
 public:
-    explicit UIFont(double pixelSize, bool bold = false) : mSize(pixelSize), mBold(bold) {}
+    explicit UIFont(double pixelSize) : mSize(pixelSize) {}
 
     void Select(cairo_t* cr) const;
     // The advance of the text in pixels.
@@ -34,7 +34,6 @@ public:
 
 private:
     double mSize;
-    bool mBold;
 };
 
 }  // namespace igraphics

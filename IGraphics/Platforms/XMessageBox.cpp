@@ -118,7 +118,7 @@ bool XMessageBox::HandleEvent(XEvent& event) {
     }
     switch (event.type) {
         case Expose:
-            mBuffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            mBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case MapNotify: {
             XErrorTrap trap(mDisplay);

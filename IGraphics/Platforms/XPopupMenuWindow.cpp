@@ -5,12 +5,11 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "Platforms/XErrorTrap.h"
+#include "Platforms/XInputGrab.h"
 
 namespace iplug {
 namespace igraphics {
@@ -39,8 +38,6 @@ XPopupMenuWindow::XPopupMenuWindow(XModalHost& host, IPopupMenu& menu)
 
 XPopupMenuWindow::~XPopupMenuWindow() {
     XErrorTrap trap(mDisplay);
-    XUngrabPointer(mDisplay, CurrentTime);
-    XUngrabKeyboard(mDisplay, CurrentTime);
     CloseLevelsAbove(0);
 }
 
@@ -69,25 +66,10 @@ IPopupMenu* XPopupMenuWindow::Run(const IRECT* anchor, float scale) {
     }
     mRoot.SetChosenItemIdx(IPopupMenu::kNoChoice);
     OpenLevel(mRoot, screenAnchor, false);
-    if (!Grab()) return nullptr;  // another program holds the pointer: a menu could not be left
+    const XInputGrab grab(mDisplay, mLevels.front()->window, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+    if (!grab.Held()) return nullptr;  // another program holds the pointer: a menu could not be left
     mHost.RunModal(*this, [this] { return mFinished; });
     return mResult;
-}
-
-bool XPopupMenuWindow::Grab() {
-    const Window window = mLevels.front()->window;
-    // A window becomes grabbable once the server has mapped it; that can take a moment.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int pointer =
-            XGrabPointer(mDisplay, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                         GrabModeAsync, None, None, CurrentTime);
-        if (pointer == GrabSuccess) {
-            XGrabKeyboard(mDisplay, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 void XPopupMenuWindow::OpenLevel(IPopupMenu& menu, const IRECT& anchor, bool besideAnchor) {
@@ -227,7 +209,7 @@ bool XPopupMenuWindow::HandleEvent(XEvent& event) {
         case Expose:
             for (auto& level : mLevels) {
                 if (level->window == event.xexpose.window) {
-                    level->buffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+                    level->buffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
                     return true;
                 }
             }

@@ -53,7 +53,6 @@ private:
     void OnPress(int rootX, int rootY);
     void OnRelease(int rootX, int rootY);
     void OnKey(XKeyEvent& event);
-    bool Grab();
 
     XModalHost& mHost;
     Display* mDisplay;

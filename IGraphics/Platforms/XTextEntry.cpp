@@ -3,11 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "Platforms/XErrorTrap.h"
+#include "Platforms/XInputGrab.h"
 #include "Platforms/XKeyTranslation.h"
 
 namespace iplug {
@@ -37,8 +36,6 @@ XTextEntry::XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds
 
 XTextEntry::~XTextEntry() {
     XErrorTrap trap(mDisplay);
-    XUngrabPointer(mDisplay, CurrentTime);
-    XUngrabKeyboard(mDisplay, CurrentTime);
     mBuffer.Free();
     if (mWindow) XDestroyWindow(mDisplay, mWindow);
 }
@@ -61,29 +58,18 @@ bool XTextEntry::Run(std::string& text) {
         Draw();
         if (trap.Failed()) return false;
     }
-    if (!Grab()) return false;
+    const XInputGrab grab(mDisplay, mWindow, ButtonPressMask);
+    if (!grab.Held()) return false;
     mHost.RunModal(*this, [this] { return mFinished; });
     if (mCommitted) text = mModel.GetText();
     return mCommitted;
-}
-
-bool XTextEntry::Grab() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (XGrabPointer(mDisplay, mWindow, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                         CurrentTime) == GrabSuccess) {
-            XGrabKeyboard(mDisplay, mWindow, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 bool XTextEntry::HandleEvent(XEvent& event) {
     switch (event.type) {
         case Expose:
             if (event.xexpose.window != mWindow) return false;
-            mBuffer.Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            mBuffer.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             return true;
         case KeyPress: {
             switch (mModel.OnKey(KeyPressFromXEvent(event.xkey))) {

@@ -30,7 +30,6 @@ public:
 
 private:
     void Draw();
-    bool Grab();
 
     XModalHost& mHost;
     Display* mDisplay;

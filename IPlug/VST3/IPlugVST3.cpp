@@ -119,6 +119,8 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
         if (!widest || GetIOConfig(i).outputBuses.size() >= widest->outputBuses.size()) widest = &GetIOConfig(i);
     CreateBuses(widest, false);
     CreateParameters();
+    // The exported parameters start at the values the start-up bank gave, not at their defaults.
+    SyncHostParamValues();
     if (GetHost() == kHostUninit) IdentifyHost(context);
     OnParamReset(kReset);
     return kResultOk;
@@ -286,8 +288,12 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* state) {
     return kResultOk;
 }
 
+// The state is read from where the host's stream stands, which need not be its start (a host may
+// keep several states in one stream), and is applied only when it is whole, bypass flag included.
 tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
     if (!state) return kResultFalse;
+    int64 start = 0;
+    const bool knowsStart = state->tell(&start) == kResultOk;
     IByteChunk chunk;
     uint8 block[kStateReadBlockBytes];
     for (;;) {
@@ -297,23 +303,34 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
         chunk.PutBytes(block, bytesRead);
         if (result != kResultOk && GetHost() != kHostWaveLab) break;
     }
-    const int position = unserializeWexbrookState(chunk, 0);
-    // A state cut short inside the chunk has no bypass flag after it.
-    if (position < 0) return kResultFalse;
+    const int stateEnd = MeasureState(chunk, 0);
     int32 bypassed = 0;
-    int32 bytesRead = 0;
-    if (state->seek(position, IBStream::kIBSeekSet, nullptr) != kResultOk ||
-        state->read(&bypassed, sizeof bypassed, &bytesRead) != kResultOk || bytesRead != sizeof bypassed)
-        return kResultFalse;
-    for (int i = 0; i < NParams(); ++i)
-        if (Parameter* exported = getParameterObject(static_cast<ParamID>(i)))
-            exported->setNormalized(GetParam(i)->GetNormalized());
+    if (stateEnd < 0 || chunk.Get(&bypassed, stateEnd) < 0) return kResultFalse;
+    unserializeWexbrookState(chunk, 0);
+    // Whoever reads the stream next finds it just after our state.
+    if (knowsStart) state->seek(start + stateEnd + static_cast<int64>(sizeof bypassed), IBStream::kIBSeekSet, nullptr);
+    SyncHostParamValues();
     if (Parameter* bypass = getParameterObject(kBypassParam)) bypass->setNormalized(bypassed ? 1.0 : 0.0);
     OnRestoreState();
     return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) { return kResultOk; }
+
+ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
+    if (TakeHostParamValuesStale()) SyncHostParamValues();
+    return SingleComponentEffect::getParamNormalized(id);
+}
+
+void IPlugVST3::SyncHostParamValues() {
+    for (int i = 0; i < NParams(); ++i)
+        if (Parameter* exported = getParameterObject(static_cast<ParamID>(i)))
+            exported->setNormalized(GetParam(i)->GetNormalized());
+}
+
+void IPlugVST3::InformHostOfParamValuesChange() {
+    if (IComponentHandler* handler = getComponentHandler()) handler->restartComponent(kParamValuesChanged);
+}
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
     Parameter* exported = getParameterObject(id);
@@ -402,6 +419,8 @@ bool IPlugVST3::EditorContextMenu(int paramIdx, float x, float y) {
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) { beginEdit(static_cast<ParamID>(paramIdx)); }
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue) {
+    if (Parameter* exported = getParameterObject(static_cast<ParamID>(paramIdx)))
+        exported->setNormalized(normalizedValue);
     performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
 }
 

@@ -74,6 +74,9 @@ public:
 
     // IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // Answers the current value even where no idle tick has carried a change made inside the
+    // plug-in to the host yet.
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
@@ -125,6 +128,9 @@ protected:
     void ResizeHostView(int width, int height) override;
 
 private:
+    // The exported parameters are touched on the main thread only.
+    void SyncHostParamValues() override;
+    void InformHostOfParamValuesChange() override;
     IPlugVST3View* mView = nullptr;
 
     void ApplyDeferredParamChanges();

@@ -51,11 +51,14 @@ bool IPlugVST3ProcessorBase::CanProcessSampleRate(double sampleRate) {
 }
 
 bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup, ProcessSetup& storedSetup) {
-    if (!CanProcessSampleSize(setup.symbolicSampleSize) || !CanProcessSampleRate(setup.sampleRate)) return false;
+    // Without a positive block size no block could be rendered: the set-up in force stays.
+    if (!CanProcessSampleSize(setup.symbolicSampleSize) || !CanProcessSampleRate(setup.sampleRate) ||
+        setup.maxSamplesPerBlock <= 0)
+        return false;
     try {
         storedSetup = setup;
         SetSampleRate(setup.sampleRate);
-        SetBlockSize(std::max(setup.maxSamplesPerBlock, 0));
+        SetBlockSize(setup.maxSamplesPerBlock);
         mMidiOutputQueue.Resize(GetBlockSize());
         OnReset();  // builds the tables of a new sample rate
     } catch (const std::bad_alloc&) {

@@ -31,8 +31,8 @@ public:
     // The highest sample rate accepted; the engine counts samples per millisecond in an int.
     static constexpr double kHighestSampleRate = 10.0e6;
 
-    // Fails, changing nothing, for sample sizes other than 32 and 64 bits and for sample rates that
-    // are not a positive number up to the highest one.
+    // Fails, changing nothing, for sample sizes other than 32 and 64 bits, for sample rates that
+    // are not a positive number up to the highest one, and for a maximum block size below 1.
     bool SetupProcessing(const Steinberg::Vst::ProcessSetup& setup, Steinberg::Vst::ProcessSetup& storedSetup);
     bool SetProcessing(bool processing);
     bool CanProcessSampleSize(Steinberg::int32 symbolicSampleSize) const;

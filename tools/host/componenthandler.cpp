@@ -37,7 +37,7 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags) {
         ++dropped;
         return kResultFalse;
     }
-    restartRecord.push_back(flags);
+    restartRecord.push_back({flags, std::this_thread::get_id()});
     return kResultOk;
 }
 
@@ -46,7 +46,7 @@ std::vector<ComponentHandler::Edit> ComponentHandler::edits() const {
     return editRecord;
 }
 
-std::vector<int32> ComponentHandler::restarts() const {
+std::vector<ComponentHandler::Restart> ComponentHandler::restarts() const {
     const std::lock_guard<std::mutex> guard(lock);
     return restartRecord;
 }

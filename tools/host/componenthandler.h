@@ -24,6 +24,12 @@ public:
         std::thread::id thread;
     };
 
+    struct Restart {
+        Steinberg::int32 flags;
+        std::thread::id thread;
+        bool operator==(const Restart& other) const { return flags == other.flags && thread == other.thread; }
+    };
+
     static constexpr std::size_t kDefaultCapacity = 4096;
 
     explicit ComponentHandler(std::size_t capacity = kDefaultCapacity);
@@ -35,7 +41,7 @@ public:
 
     // Copies of what was recorded so far, in call order.
     std::vector<Edit> edits() const;
-    std::vector<Steinberg::int32> restarts() const;
+    std::vector<Restart> restarts() const;
     // Calls that found the record full and were answered with kResultFalse.
     std::size_t droppedCount() const;
     void clear();
@@ -46,7 +52,7 @@ private:
     const std::size_t capacity;
     mutable std::mutex lock;
     std::vector<Edit> editRecord;
-    std::vector<Steinberg::int32> restartRecord;
+    std::vector<Restart> restartRecord;
     std::size_t dropped = 0;
 };
 

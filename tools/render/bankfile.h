@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "render/programfile.h"
+#include "sources/rz.stateformat.h"
 
 namespace rzrender {
 
 constexpr int kBankPrograms = 64;
-constexpr int kStateValues = 53;
+constexpr int kStateValues = rzstate::kStateValues;
 
 struct BankProgram {
     std::string name;
