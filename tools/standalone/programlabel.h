@@ -15,7 +15,7 @@ struct ProgramLabel {
     bool operator!=(const ProgramLabel& other) const { return !(*this == other); }
 };
 
-// False for a state that does not name its program (the older layout, or one cut short). Control
+// False for a state that does not name its program (the older layout) or is not whole. Control
 // characters in the name are shown as '?'.
 bool programLabelOf(const std::vector<char>& state, ProgramLabel& label);
 
