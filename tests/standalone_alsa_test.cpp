@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "jack_session.h"
 #include "standalone/alsadevice.h"
 #include "test_home.h"
@@ -60,15 +63,25 @@ TEST(StandaloneAlsa, TheProgramRefusesAMissingDeviceAndPlaysIntoTheNullOne) {
         EXPECT_NE(rz.Output().find("rz: error: there is no ALSA audio device \"rz-no-such-device\""), std::string::npos)
             << rz.Output();
     }
+    // A damaged state is kept aside, and the new one saved in its place.
+    const std::filesystem::path state = home.Path() / "data" / "rz" / "state";
+    std::filesystem::create_directories(state.parent_path());
+    std::ofstream(state) << "not a state";
     {
         jacksession::ChildProcess rz;
         ASSERT_TRUE(rz.Start({RZ_STANDALONE_TOOL, "--no-window", "--driver", "alsa", "--device", "null"}));
         ASSERT_TRUE(rz.WaitForOutput("rz: playing", 10000)) << rz.Output();
+        EXPECT_NE(rz.Output().find("could not be restored; it is kept as \"" + state.string() + ".unreadable\""),
+                  std::string::npos)
+            << rz.Output();
         EXPECT_NE(rz.Output().find("ALSA audio device \"null\" at 48000 Hz, 256 frames a period"), std::string::npos)
             << rz.Output();
         rz.Signal(SIGTERM);
         EXPECT_EQ(rz.WaitExit(10000), 0) << rz.Output();
-        EXPECT_TRUE(std::filesystem::exists(home.Path() / "data" / "rz" / "state"));
+        std::ifstream saved(state, std::ios::binary);
+        std::string head(8, '\0');
+        saved.read(head.data(), 8);
+        EXPECT_EQ(head, "RZ_1.0.0");
     }
     unsetenv("XDG_DATA_HOME");
 }

@@ -56,6 +56,11 @@ int StandaloneApp::fail(const std::string& message) {
     return kExitFailure;
 }
 
+bool StandaloneApp::refuse(const std::string& message) {
+    fail(message);
+    return false;
+}
+
 void StandaloneApp::listDevices(std::ostream& out) {
     AlsaDevice::listDevices(out);
     if (!JackDevice::listPorts(out)) out << "JACK: no server is running\n";
@@ -94,7 +99,7 @@ int StandaloneApp::run(const Options& options) {
 bool StandaloneApp::loadPlugin(const Options& options) {
     pluginPath = options.plugin.empty() ? rzrender::defaultPluginPath() : options.plugin;
     session = std::make_unique<rzrender::PluginSession>(kHostName, runLoop.get());
-    if (rzhost::Status status = session->load(pluginPath); !status) return fail(status.error()) == kExitOk;
+    if (rzhost::Status status = session->load(pluginPath); !status) return refuse(status.error());
     session->plugin().setComponentHandler(componentHandler);
     keepMappedUntilExit(rzhost::Module::libraryPathOf(pluginPath));
     return true;
@@ -127,12 +132,11 @@ bool StandaloneApp::applyProgramOptions(const Options& options) {
     std::string error;
     const rzrender::PluginIdentifier plugin = session->identifier();
     const std::string bank = options.bank.empty() ? rzrender::factoryBankOf(pluginPath) : options.bank;
-    if (!options.preset.empty() && !rzrender::loadPreset(options.preset, plugin, state, error))
-        return fail(error) == kExitOk;
+    if (!options.preset.empty() && !rzrender::loadPreset(options.preset, plugin, state, error)) return refuse(error);
     if (options.program && !rzrender::loadBankProgram(bank, *options.program, plugin, state, error))
-        return fail(error) == kExitOk;
+        return refuse(error);
     if (!state.empty() && session->plugin().setState(state) != kResultOk)
-        return fail((options.program ? bank : options.preset) + ": the plug-in did not accept the program") == kExitOk;
+        return refuse((options.program ? bank : options.preset) + ": the plug-in did not accept the program");
     return true;
 }
 

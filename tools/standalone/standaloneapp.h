@@ -44,7 +44,9 @@ private:
     // Shows what changed since last time, the current program or the xruns: in the window's title,
     // or without a window on the terminal.
     void reportStatus(AudioDevice& device, rzhost::ViewWindow* window);
+    // The message as an error; the exit code, or false, for the caller to hand on.
     int fail(const std::string& message);
+    bool refuse(const std::string& message);
 
     std::ostream& out;
     std::ostream& err;
