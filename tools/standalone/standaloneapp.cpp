@@ -1,13 +1,10 @@
 #include "standalone/standaloneapp.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
 
-#include "host/module.h"
 #include "host/viewwindow.h"
 #include "render/programsource.h"
 #include "standalone/alsadevice.h"
@@ -33,13 +30,6 @@ std::string percentText(double share) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << share * kPercent << " %";
     return text.str();
-}
-
-// rz lets go of the plug-in only to quit. Its library, and the ones it brought in (Cairo, pixman,
-// fontconfig), then stay mapped until the process ends, as in most hosts: unloaded, they would
-// strand the caches they build once and keep for good, which the leak checker reports.
-void keepMappedUntilExit(const std::string& library) {
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
 
 }  // namespace
@@ -101,7 +91,6 @@ bool StandaloneApp::loadPlugin(const Options& options) {
     session = std::make_unique<rzrender::PluginSession>(kHostName, runLoop.get());
     if (rzhost::Status status = session->load(pluginPath); !status) return refuse(status.error());
     session->plugin().setComponentHandler(componentHandler);
-    keepMappedUntilExit(rzhost::Module::libraryPathOf(pluginPath));
     return true;
 }
 
