@@ -37,5 +37,5 @@ include(cmake/Artwork.cmake)
 
 # Per-user install into ~/.vst3. The destination is read when `cmake --install` runs (HOME of the
 # one who installs, not of the one who configured), so it is given to the install script as code.
-install(CODE "file(INSTALL DESTINATION \"\$ENV{DESTDIR}\$ENV{HOME}/.vst3\" TYPE DIRECTORY
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY
                    FILES \"${RZ_BUNDLE_DIR}\" USE_SOURCE_PERMISSIONS)")

@@ -13,6 +13,9 @@ packages=(
   xvfb libxtst-dev
   libcurl4-openssl-dev
   openssl python3
+  # rz, the standalone instrument: JACK and ALSA to build it, a JACK server for its tests
+  libjack-jackd2-dev libasound2-dev
+  jackd2
 )
 
 missing=()

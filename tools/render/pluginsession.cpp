@@ -1,5 +1,7 @@
 #include "render/pluginsession.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +17,20 @@ namespace {
 
 constexpr const char* kClassName = "RZ";
 constexpr const char* kBundleName = "RZ.vst3";
-constexpr const char* kHostName = "rz-render";
 constexpr int kMidiBus = 0;
 constexpr std::size_t kIdentifierOffsetInClassId = 12;
 constexpr int kStereo = 2;
 // The plug-in names its programs through this program list.
 constexpr Vst::ProgramListID kProgramList = 65537;
 constexpr int kMaxProgramIndex = 127;
+
+// A session lets go of the plug-in only when its program is done with it. The library, and the
+// ones it brought in (Cairo, pixman, fontconfig), then stay mapped until the process ends, as in
+// most hosts: unloaded, they would strand the tables they build once and keep for good, which the
+// leak checker reports as leaks.
+void keepMappedUntilExit(const std::string& library) {
+    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+}
 
 std::string classesOf(const rzhost::Factory& factory) {
     std::vector<rzhost::ClassEntry> classes;
@@ -33,7 +42,10 @@ std::string classesOf(const rzhost::Factory& factory) {
 
 }  // namespace
 
-PluginSession::PluginSession() : context(owned(new rzhost::HostContext(kHostName))) {}
+PluginSession::PluginSession(const std::string& hostName, rzhost::RunLoop* runLoop)
+    : context(owned(new rzhost::HostContext(hostName))) {
+    context->setRunLoop(runLoop);
+}
 
 PluginSession::~PluginSession() {
     instance.teardown();
@@ -47,6 +59,7 @@ rzhost::Status PluginSession::load(const std::string& bundlePath) {
         return rzhost::Status::failure("there is no plug-in bundle at \"" + bundlePath + "\"");
     if (rzhost::Status status = module.load(bundlePath); !status)
         return rzhost::Status::failure("cannot load the plug-in \"" + bundlePath + "\": " + status.error());
+    keepMappedUntilExit(module.libraryPath());
     factory = std::make_unique<rzhost::Factory>(module.factory());
     const int32 classIndex = factory->findClass(kClassName);
     if (classIndex < 0)
@@ -65,13 +78,13 @@ rzhost::Status PluginSession::load(const std::string& bundlePath) {
     return rzhost::Status::success();
 }
 
-rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits) {
+rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits, int32 processMode) {
     rzhost::Status status =
         rzhost::checkResult("setBusArrangements", instance.setBusArrangements({}, {Vst::SpeakerArr::kStereo}));
     if (status) activateDefaultBuses();
     if (status)
         status = rzhost::checkResult("setupProcessing",
-                                     instance.setupProcessing(sampleRate, maxBlock, bits, 0, Vst::kOffline));
+                                     instance.setupProcessing(sampleRate, maxBlock, bits, 0, processMode));
     if (status) status = rzhost::checkResult("setActive", instance.setActive(true));
     if (status) {
         const tresult result = instance.setProcessing(true);
@@ -81,6 +94,11 @@ rzhost::Status PluginSession::start(double sampleRate, int maxBlock, int bits) {
         status = rzhost::Status::failure("the plug-in has " + std::to_string(instance.outputChannelCount()) +
                                          " output channels instead of 2");
     return status;
+}
+
+void PluginSession::stop() {
+    instance.setProcessing(false);
+    instance.setActive(false);
 }
 
 // A DAW switches on every bus the plug-in marks as active by default; the plug-in sounds only

@@ -1,7 +1,7 @@
 #pragma once
-// One RZ instance in a DAW's order, for rendering: the bundle loaded through its entry points,
-// the instrument class created and initialised, its parameters and MIDI mapping read through
-// the controller, then processing started offline.
+// One RZ instance in a DAW's order: the bundle loaded through its entry points, the instrument
+// class created and initialised, its parameters and MIDI mapping read through the controller, then
+// processing started (offline for rendering, in real time for live playing).
 
 #include <map>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "host/hostcontext.h"
 #include "host/module.h"
 #include "host/plugin.h"
+#include "host/runloop.h"
 #include "host/status.h"
 #include "render/hostaction.h"
 #include "render/paramcatalog.h"
@@ -22,13 +23,18 @@ namespace rzrender {
 
 class PluginSession : public ParamCatalog, public ControllerMap {
 public:
-    PluginSession();
+    // The plug-in learns the host's name; a run loop, when given, drives its timers.
+    explicit PluginSession(const std::string& hostName = "rz-render", rzhost::RunLoop* runLoop = nullptr);
     ~PluginSession() override;
 
     // Loads the bundle and creates and initialises its "RZ" class; a bundle without one is refused.
     rzhost::Status load(const std::string& bundlePath);
-    // Bus arrangement, offline processing set-up, activation and the start of processing.
-    rzhost::Status start(double sampleRate, int maxBlock, int bits);
+    // Bus arrangement, processing set-up, activation and the start of processing. Called again
+    // after `stop`, it sets the plug-in up anew (another sample rate or block size).
+    rzhost::Status start(double sampleRate, int maxBlock, int bits,
+                         Steinberg::int32 processMode = Steinberg::Vst::kOffline);
+    // Ends processing and deactivates, as a DAW does before it changes the set-up.
+    void stop();
 
     rzhost::Plugin& plugin() { return instance; }
     // The plug-in's own four-character identifier, the last word of its class identifier.

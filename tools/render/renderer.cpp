@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "host/eventlist.h"
-#include "render/bankfile.h"
 #include "render/hostaction.h"
 #include "render/inputfile.h"
 #include "render/levelmeter.h"
 #include "render/pluginsession.h"
 #include "render/programfile.h"
+#include "render/programsource.h"
 #include "render/progressbar.h"
 #include "render/wavwriter.h"
 
@@ -24,8 +24,6 @@ using namespace Steinberg;
 namespace {
 
 constexpr double kMaxRenderSeconds = 4.0 * 60.0 * 60.0;
-// Where a bundle keeps the bank its programs come from.
-constexpr const char* kFactoryBankInBundle = "/Contents/Resources/init.fxb";
 constexpr int kOutputChannels = 2;
 
 std::atomic<bool> stopRequested{false};
@@ -83,51 +81,6 @@ void printPrograms(const PluginSession& session, std::ostream& out) {
 void warnDrops(const DropCounts& drops, const std::vector<std::string>& notes, std::ostream& err) {
     for (const auto& [what, count] : drops) err << "rz-render: warning: " << count << " " << what << "\n";
     for (const std::string& note : notes) err << "rz-render: warning: " << note << "\n";
-}
-
-bool loadPreset(const std::string& path, const PluginSession& session, std::vector<char>& state, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    ProgramFile program;
-    if (!readWholeFile(path, bytes, error)) return false;
-    if (!readProgramFile(bytes.data(), bytes.size(), program, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    if (program.identifier != session.identifier()) {
-        error = path + ": the program file belongs to another plug-in";
-        return false;
-    }
-    state = stateStreamOf(program);
-    return true;
-}
-
-// The state that makes program `index` of the bank at `path` the plug-in's current program.
-bool loadBankProgram(const std::string& path, int index, const PluginSession& session, std::vector<char>& state,
-                     std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    BankFile bank;
-    if (!readWholeFile(path, bytes, error)) return false;
-    if (!readBankFile(bytes.data(), bytes.size(), bank, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    if (bank.identifier != session.identifier()) {
-        error = path + ": the bank belongs to another plug-in";
-        return false;
-    }
-    if (index < 0 || static_cast<std::size_t>(index) >= bank.programs.size()) {
-        error = path + ": there is no program " + std::to_string(index) + " (programs 0 .. " +
-                std::to_string(bank.programs.size() - 1) + ")";
-        return false;
-    }
-    const BankProgram& program = bank.programs[static_cast<std::size_t>(index)];
-    if (!program.filled) {
-        error = path + ": program " + std::to_string(index) + " (\"" + program.name +
-                "\") was never filled; it has no sound to play";
-        return false;
-    }
-    state = stateStreamOf(programOf(bank, index));
-    return true;
 }
 
 // Adds one action to the block being built; false when the plug-in's lists are full.
@@ -258,9 +211,10 @@ int runRenderer(const RenderOptions& options, std::ostream& out, std::ostream& e
 
     // The program file or the bank's program, applied as the state a host restores.
     std::vector<char> state;
-    if (!options.preset.empty() && !loadPreset(options.preset, session, state, error)) return fail(error);
-    const std::string bank = options.bank.empty() ? pluginPath + kFactoryBankInBundle : options.bank;
-    if (options.program && !loadBankProgram(bank, *options.program, session, state, error)) return fail(error);
+    if (!options.preset.empty() && !loadPreset(options.preset, session.identifier(), state, error)) return fail(error);
+    const std::string bank = options.bank.empty() ? factoryBankOf(pluginPath) : options.bank;
+    if (options.program && !loadBankProgram(bank, *options.program, session.identifier(), state, error))
+        return fail(error);
     std::vector<ResolvedParam> params;
     for (const ParamSetting& setting : options.params) {
         ResolvedParam resolved;

@@ -1,0 +1,149 @@
+#include "standalone/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace rzstandalone {
+
+namespace {
+
+constexpr long kMinSampleRate = 8000;
+constexpr long kMaxSampleRate = 384000;
+constexpr long kMinPeriod = 16;
+constexpr long kMaxPeriod = 8192;
+constexpr long kMaxProgram = 63;
+const char* const kValueOptions[] = {"--plugin", "--driver",  "--device", "--sample-rate",
+                                     "--period", "--program", "--bank",   "--preset"};
+
+bool takesValue(const std::string& name) {
+    for (const char* option : kValueOptions)
+        if (name == option) return true;
+    return false;
+}
+
+bool integerIn(const std::string& option, const std::string& text, long low, long high, int& out, std::string& error) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || value < low || value > high) {
+        error = option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                ", not \"" + text + "\"";
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool applyFlag(const std::string& name, Options& o) {
+    if (name == "--connect")
+        o.connect = true;
+    else if (name == "--no-window")
+        o.window = false;
+    else if (name == "--list-devices")
+        o.listDevices = true;
+    else if (name == "--help" || name == "-h")
+        o.help = true;
+    else
+        return false;
+    return true;
+}
+
+bool applyValue(const std::string& name, const std::string& value, Options& o, std::string& error) {
+    if (name == "--plugin") {
+        o.plugin = value;
+    } else if (name == "--driver") {
+        if (value != "jack" && value != "alsa" && value != "auto") {
+            error = "--driver takes jack, alsa or auto, not \"" + value + "\"";
+            return false;
+        }
+        o.driver = value == "jack" ? Driver::Jack : value == "alsa" ? Driver::Alsa : Driver::Automatic;
+    } else if (name == "--device") {
+        o.device = value;
+    } else if (name == "--sample-rate") {
+        return integerIn(name, value, kMinSampleRate, kMaxSampleRate, o.sampleRate, error);
+    } else if (name == "--period") {
+        return integerIn(name, value, kMinPeriod, kMaxPeriod, o.periodFrames, error);
+    } else if (name == "--program") {
+        int program = 0;
+        if (!integerIn(name, value, 0, kMaxProgram, program, error)) return false;
+        o.program = program;
+    } else if (name == "--bank") {
+        o.bank = value;
+    } else if (name == "--preset") {
+        o.preset = value;
+    } else {
+        error = "unknown option \"" + name + "\" (see --help)";
+        return false;
+    }
+    return true;
+}
+
+// A program comes from a bank or from a program file, not from both.
+bool checkProgramSources(const Options& o, std::string& error) {
+    if (o.program && !o.preset.empty()) {
+        error = "--program and --preset exclude each other: choose a program from a bank or a program file";
+        return false;
+    }
+    if (!o.bank.empty() && !o.program) {
+        error = "--bank needs --program to say which of its programs to play";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (applyFlag(arg, options)) continue;
+        // "--name=value" or "--name value".
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name.size() < 3 || name.compare(0, 2, "--") != 0) {
+            error = "unexpected argument \"" + arg + "\" (see --help)";
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = takesValue(name) ? name + " needs a value" : "unknown option \"" + name + "\" (see --help)";
+            return false;
+        }
+        if (!applyValue(name, value, options, error)) return false;
+    }
+    return options.help || options.listDevices || checkProgramSources(options, error);
+}
+
+std::string usageText() {
+    return "usage: rz [options]\n"
+           "\n"
+           "Plays the RZ instrument live: MIDI in from a keyboard or another program, sound out to the\n"
+           "sound card, the editor in a window of its own. It plays through a JACK server when one is\n"
+           "running, otherwise straight through ALSA. The instrument's whole state is kept between runs\n"
+           "in $XDG_DATA_HOME/rz/ (~/.local/share/rz/). Close the window, press Ctrl-C or send SIGTERM\n"
+           "to quit; the state is saved then.\n"
+           "\n"
+           "options:\n"
+           "  --no-window          play without the editor; prints the MIDI input and audio outputs\n"
+           "  --connect            connect the outputs to the system's playback and every hardware MIDI\n"
+           "                       source to the input\n"
+           "  --driver D           jack, alsa or auto (auto: JACK when a server runs, else ALSA)\n"
+           "  --device NAME        the ALSA audio device (default: \"default\"; see --list-devices)\n"
+           "  --sample-rate HZ     the ALSA sample rate (48000; JACK plays at the server's)\n"
+           "  --period FRAMES      the ALSA period, 16 .. 8192 (256; JACK plays at the server's)\n"
+           "  --program N          start with program N (0 .. 63) of the bank: it becomes the current\n"
+           "                       program, with its name and sound\n"
+           "  --bank FILE.fxb      the bank --program takes its program from (default: the factory bank\n"
+           "                       in the bundle)\n"
+           "  --preset FILE.fxp    start with a program file (not with --program)\n"
+           "  --plugin PATH        the RZ.vst3 bundle (default: the one beside rz, else\n"
+           "                       ~/.vst3/RZ.vst3, else /usr/lib/vst3/RZ.vst3)\n"
+           "  --list-devices       list the ALSA audio devices and MIDI sources and the JACK ports\n"
+           "  --help               this text\n";
+}
+
+}  // namespace rzstandalone
