@@ -1,7 +1,5 @@
 #include "render/pluginsession.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -23,14 +21,6 @@ constexpr int kStereo = 2;
 // The plug-in names its programs through this program list.
 constexpr Vst::ProgramListID kProgramList = 65537;
 constexpr int kMaxProgramIndex = 127;
-
-// A session lets go of the plug-in only when its program is done with it. The library, and the
-// ones it brought in (Cairo, pixman, fontconfig), then stay mapped until the process ends, as in
-// most hosts: unloaded, they would strand the tables they build once and keep for good, which the
-// leak checker reports as leaks.
-void keepMappedUntilExit(const std::string& library) {
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
-}
 
 std::string classesOf(const rzhost::Factory& factory) {
     std::vector<rzhost::ClassEntry> classes;
@@ -59,7 +49,6 @@ rzhost::Status PluginSession::load(const std::string& bundlePath) {
         return rzhost::Status::failure("there is no plug-in bundle at \"" + bundlePath + "\"");
     if (rzhost::Status status = module.load(bundlePath); !status)
         return rzhost::Status::failure("cannot load the plug-in \"" + bundlePath + "\": " + status.error());
-    keepMappedUntilExit(module.libraryPath());
     factory = std::make_unique<rzhost::Factory>(module.factory());
     const int32 classIndex = factory->findClass(kClassName);
     if (classIndex < 0)
