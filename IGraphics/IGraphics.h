@@ -205,7 +205,9 @@ private:
     // A press or double-click: the right button on a bound control asks the host for its menu.
     IControl* PressTarget(float x, float y, const IMouseMod& mod);
     void SetMouseOverControl(IControl* control, float x, float y, const IMouseMod& mod);
+    // Keys go to the pressed control, else to the control under the pointer.
     IControl* KeyTarget(float x, float y) const;
+    void SetPointer(float x, float y);
     const IFontFace* FindFont(const char* fontID) const;
 
     IGEditorDelegate& mDelegate;
@@ -225,6 +227,9 @@ private:
     IControl* mCapturedControl = nullptr;
     IControl* mMouseOverControl = nullptr;
     int mGestureParamIdx = IControl::kNoParameter;
+    float mPointerX = 0.f;
+    float mPointerY = 0.f;
+    bool mPointerInWindow = false;
     bool mMouseOverEnabled = false;
     bool mTooltipsEnabled = false;
     bool mMultiTouchEnabled = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "IControls.h"
+#include "Platform/EditorRunLoop.h"
 #include "graphics_headless.h"
 
 using namespace rztest;
@@ -373,6 +374,87 @@ TEST_F(GraphicsContext, MenusAndTextEntryReportToTheirControl) {
     EXPECT_EQ(ui.textEntryMaxLength, 0);
     ui.SetTextFromTextEntry(*reporter, "Brass Pad");
     EXPECT_EQ(reporter->entered, "Brass Pad");
+}
+
+TEST_F(GraphicsContext, KeysGoToTheControlUnderThePointerAndDisabledControlsAbsorbClicks) {
+    class KeyTaker : public ProbeControl {
+    public:
+        using ProbeControl::ProbeControl;
+        bool OnKeyDown(float, float, const iplug::IKeyPress& key) override { return key.VK == 32; }
+    };
+    ui.EnableMouseOver(true);
+    auto* background = static_cast<ProbeControl*>(ui.AttachControl(new ProbeControl(IRECT(0, 0, 400, 300))));
+    ui.AttachControl(new KeyTaker(IRECT(0, 0, 50, 50)));
+    auto* disabled = ui.AttachControl(new ProbeControl(IRECT(100, 0, 150, 50), kLevel));
+    disabled->SetDisabled(true);
+
+    const iplug::IKeyPress space(" ", 32);
+    const iplug::IKeyPress letter("a", 65);
+    // Until the pointer is seen, the position the key came with decides.
+    EXPECT_FALSE(ui.OnKeyDown(300, 200, space));
+    EXPECT_TRUE(ui.OnKeyDown(10, 10, space));
+    ui.OnMouseOver(10, 10, kNone);
+    EXPECT_TRUE(ui.OnKeyDown(300, 200, space));
+    EXPECT_FALSE(ui.OnKeyDown(300, 200, letter));  // refused, so the host may use it
+    ui.OnMouseOver(120, 10, kNone);
+    EXPECT_FALSE(ui.OnKeyDown(10, 10, space));  // over a disabled control
+    ui.OnMouseOut();
+    EXPECT_TRUE(ui.OnKeyDown(10, 10, space));
+
+    ui.OnMouseDown(120, 10, kLeft);
+    ui.OnMouseUp(120, 10, kLeft);
+    ui.OnMouseWheel(120, 10, kNone, 1.f);
+    EXPECT_EQ(static_cast<ProbeControl*>(disabled)->presses, 0);
+    EXPECT_EQ(background->presses, 0);
+    EXPECT_TRUE(delegate.edits.empty());
+}
+
+// The run loop an editor is opened on; nothing here needs it to run.
+class IdleRunLoop : public iplug::platform::EditorRunLoop {
+public:
+    Handle WatchFileDescriptor(int, std::function<void()>) override { return 1; }
+    Handle StartTimer(int, std::function<void()>) override { return 2; }
+    void Stop(Handle) override {}
+};
+
+class AudioThreadDelegate : public RecordingDelegate {
+public:
+    using RecordingDelegate::RecordingDelegate;
+    bool OnAudioThread() const override { return onAudioThread; }
+    bool onAudioThread = false;
+};
+
+TEST(GraphicsBinding, ChangesFromTheAudioThreadReachTheControlsAtTheNextFrame) {
+    AudioThreadDelegate delegate(1);
+    delegate.GetParam(0)->InitDouble("Level", 0.5, 0.0, 1.0, 0.0001);
+    delegate.mMakeGraphicsFunc = [&] { return new HeadlessGraphics(delegate, 400, 300); };
+    delegate.mLayoutFunc = [](IGraphics* g) { g->AttachControl(new TestKnob(IRECT(10, 10, 60, 60), 0)); };
+    IdleRunLoop loop;
+    ASSERT_NE(delegate.OpenWindow(reinterpret_cast<void*>(1), &loop), nullptr);
+    IGraphics* ui = delegate.GetUI();
+    IRECT area;
+    ASSERT_TRUE(ui->IsDirty(area));
+    ui->Draw(nullptr, area);  // no context: nothing drawn, nothing cleared
+    ASSERT_TRUE(ui->IsDirty(area));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+    cairo_t* cr = cairo_create(surface);
+    ASSERT_TRUE(ui->IsDirty(area));
+    ui->Draw(cr, area);
+    ASSERT_FALSE(ui->IsDirty(area));
+
+    delegate.onAudioThread = true;
+    delegate.SendParameterValueFromDelegate(0, 0.9, true);
+    delegate.onAudioThread = false;
+    IControl* knob = ui->GetControl(0);
+    EXPECT_EQ(knob->GetValue(), 0.5);  // nothing touched on the audio thread
+    ASSERT_TRUE(ui->IsDirty(area));
+    EXPECT_EQ(knob->GetValue(), 0.9);
+    EXPECT_EQ(area, IRECT(10, 10, 60, 60));
+    EXPECT_TRUE(delegate.edits.empty());
+
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    delegate.CloseWindow();
 }
 
 TEST_F(GraphicsContext, OnlyWhatChangedIsRedrawnAndAnIdleEditorDrawsNothing) {
