@@ -279,7 +279,10 @@ void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue
 // ---- Menus and text entry -----------------------------------------------------------------------
 
 void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor) {
-    caller.OnPopupMenuSelection(CreatePlatformPopupMenu(menu, anchor));
+    const LifeToken alive = GetLifeToken();
+    IPopupMenu* chosen = CreatePlatformPopupMenu(menu, anchor);
+    // An editor closed while the menu was open took the caller and its menu with it.
+    if (!alive.expired()) caller.OnPopupMenuSelection(chosen);
 }
 
 void IGraphics::CreateTextEntry(IControl& caller, const IText& style, const IRECT& bounds, const char* initial,

@@ -30,6 +30,9 @@ namespace igraphics {
 
 class IFontFace;
 
+// Tells whether the object that handed it out still exists.
+using LifeToken = std::weak_ptr<const void>;
+
 // What a drag on the corner resizer changes: the draw scale, or the design size.
 enum class EUIResizerMode { Scale, Size };
 
@@ -182,6 +185,9 @@ public:
 
     // ---- Owner and run loop -----------------------------------------------------------------
     IGEditorDelegate& GetDelegate() const { return mDelegate; }
+    // Expires when this context is deleted. A modal call holds one across its wait, because
+    // whatever runs meanwhile (a host closing the view) may delete the editor and its controls.
+    LifeToken GetLifeToken() const { return mLife; }
     void SetRunLoop(platform::EditorRunLoop* loop) { mRunLoop = loop; }
     platform::EditorRunLoop* GetRunLoop() const { return mRunLoop; }
 
@@ -238,6 +244,7 @@ private:
     cairo_t* mDrawContext = nullptr;
     std::map<std::string, std::shared_ptr<const IFontFace>> mFonts;
     platform::EditorRunLoop* mRunLoop = nullptr;
+    std::shared_ptr<const void> mLife = std::make_shared<bool>(true);
 };
 
 // Made by the platform: the drawing context of this system's window.

@@ -29,6 +29,7 @@ constexpr unsigned kPressedButton = 0xD0D8E8;
 
 XMessageBox::XMessageBox(XModalHost& host, const std::string& title, const std::string& message, EMsgBoxType type)
     : mHost(host),
+      mDisplayHold(host.HoldDisplay()),
       mDisplay(host.GetDisplay()),
       mType(type == kMB_YESNO ? kMB_YESNO : kMB_OK),
       mLayout(title, message, mType, host.GetScreenScale()) {}

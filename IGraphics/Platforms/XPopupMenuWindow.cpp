@@ -34,7 +34,7 @@ constexpr unsigned kSeparator = 0xC8C8C8;
 }  // namespace
 
 XPopupMenuWindow::XPopupMenuWindow(XModalHost& host, IPopupMenu& menu)
-    : mHost(host), mDisplay(host.GetDisplay()), mRoot(menu) {}
+    : mHost(host), mDisplayHold(host.HoldDisplay()), mDisplay(host.GetDisplay()), mRoot(menu) {}
 
 XPopupMenuWindow::~XPopupMenuWindow() {
     XErrorTrap trap(mDisplay);

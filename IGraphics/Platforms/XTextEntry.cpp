@@ -24,6 +24,7 @@ void SetSource(cairo_t* cr, const IColor& color) {
 XTextEntry::XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds, float scale, const char* initial,
                        int maxLength)
     : mHost(host),
+      mDisplayHold(host.HoldDisplay()),
       mDisplay(host.GetDisplay()),
       mStyle(style),
       mModel(initial ? initial : "", maxLength),

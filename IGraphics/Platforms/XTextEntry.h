@@ -3,6 +3,7 @@
 // of a text style, holding the keyboard and pointer while it is open. Enter or a click outside
 // commits, Escape cancels; the editing itself follows the toolkit's text-entry model.
 
+#include <memory>
 #include <string>
 
 #include "IGraphicsStructs.h"
@@ -32,6 +33,8 @@ private:
     void Draw();
 
     XModalHost& mHost;
+    // Declared first, let go of last: the display outlives this window's own X resources.
+    std::shared_ptr<const void> mDisplayHold;
     Display* mDisplay;
     IText mStyle;
     ITextEntryModel mModel;
