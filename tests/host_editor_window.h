@@ -207,14 +207,18 @@ inline std::string windowName(Display* d, Window w) {
     return text;
 }
 
-// Waits for a message box with the title and presses one of its buttons (0 the first: "Yes" or
-// "OK"), where the toolkit lays it out for this title and text.
+// Waits for a message box with the title and the size of its text, and presses one of its buttons
+// (0 the first: "Yes" or "OK") where the toolkit lays it out for them.
 inline bool answerBox(Display* d, xdisplay::Input& input, const std::vector<Window>& before, const std::string& title,
                       const std::string& text, iplug::igraphics::EMsgBoxType type, size_t button) {
     const Window box = xdisplay::WaitForTopLevel(
         d, [&](Display* dd, Window w) { return xdisplay::IsTransient(dd, w) && windowName(dd, w) == title; }, before);
     if (!box) return false;
+    // The box has the size its text takes.
     const iplug::igraphics::MessageBoxLayout layout(title, text, type, 1.f);
+    int width = 0, height = 0;
+    xdisplay::WindowSize(d, box, width, height);
+    if (width != static_cast<int>(layout.Width()) || height != static_cast<int>(layout.Height())) return false;
     if (button >= layout.Buttons().size()) return false;
     const iplug::igraphics::IRECT& rect = layout.Buttons()[button].rect;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // drawn and grabbing input
