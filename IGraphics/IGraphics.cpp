@@ -333,9 +333,9 @@ bool IGraphics::LoadFont(const char* fontID, const char* fileName) {
     return true;
 }
 
-const IFontFace* IGraphics::FindFont(const char* fontID) const {
-    const auto found = mFonts.find(fontID);
-    return found == mFonts.end() ? nullptr : found->second.get();
+std::shared_ptr<const IFontFace> IGraphics::GetFontFace(const char* fontID) const {
+    const auto found = fontID ? mFonts.find(fontID) : mFonts.end();
+    return found == mFonts.end() ? nullptr : found->second;
 }
 
 }  // namespace igraphics

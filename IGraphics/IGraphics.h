@@ -182,6 +182,9 @@ public:
     // Registers a TrueType file under an identifier that text styles name; false when the file is
     // missing or damaged (texts in that font then draw nothing).
     bool LoadFont(const char* fontID, const char* fileName);
+    // The face registered under the identifier, for the platform's own text (a text field in the
+    // style of its control); nullptr when none is.
+    std::shared_ptr<const IFontFace> GetFontFace(const char* fontID) const;
 
     // ---- Owner and run loop -----------------------------------------------------------------
     IGEditorDelegate& GetDelegate() const { return mDelegate; }
@@ -214,7 +217,6 @@ private:
     // Keys go to the pressed control, else to the control under the pointer.
     IControl* KeyTarget(float x, float y) const;
     void SetPointer(float x, float y);
-    const IFontFace* FindFont(const char* fontID) const;
 
     IGEditorDelegate& mDelegate;
     int mWidth;

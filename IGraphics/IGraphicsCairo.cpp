@@ -137,7 +137,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 
 void IGraphics::DrawText(const IText& style, const char* str, const IRECT& bounds) {
     if (!mDrawContext || !str || !*str || !(style.mSize > 0.f)) return;
-    const IFontFace* font = FindFont(style.mFont);
+    const std::shared_ptr<const IFontFace> font = GetFontFace(style.mFont);
     if (!font) return;
     const std::string text = MakeValidUTF8(str);
     cairo_t* cr = mDrawContext;

@@ -460,7 +460,7 @@ void IGraphicsLinux::CreatePlatformTextEntry(IControl& caller, const IText& styl
                                              const char* initial, int maxLength) {
     if (!mWindow) return;
     const LifeToken alive = GetLifeToken();
-    XTextEntry entry(*this, style, bounds, GetTotalScale(), initial, maxLength);
+    XTextEntry entry(*this, style, GetFontFace(style.mFont), bounds, GetTotalScale(), initial, maxLength);
     std::string text;
     if (entry.Run(text) && !alive.expired()) SetTextFromTextEntry(caller, text.c_str());
 }

@@ -21,14 +21,14 @@ void SetSource(cairo_t* cr, const IColor& color) {
 
 }  // namespace
 
-XTextEntry::XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds, float scale, const char* initial,
-                       int maxLength)
+XTextEntry::XTextEntry(XModalHost& host, const IText& style, std::shared_ptr<const IFontFace> face, const IRECT& bounds,
+                       float scale, const char* initial, int maxLength)
     : mHost(host),
       mDisplayHold(host.HoldDisplay()),
       mDisplay(host.GetDisplay()),
       mStyle(style),
       mModel(initial ? initial : "", maxLength),
-      mFont(std::max(1.0, static_cast<double>(style.mSize) * scale)) {
+      mFont(std::max(1.0, static_cast<double>(style.mSize) * scale), std::move(face)) {
     mX = static_cast<int>(std::floor(bounds.L * scale));
     mY = static_cast<int>(std::floor(bounds.T * scale));
     mWidth = std::max(1, static_cast<int>(std::ceil(bounds.R * scale)) - mX);

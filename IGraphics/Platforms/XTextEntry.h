@@ -17,9 +17,10 @@ namespace igraphics {
 
 class XTextEntry : public XEventSink {
 public:
-    // `bounds` in design units of the editor at `scale`.
-    XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds, float scale, const char* initial,
-               int maxLength);
+    // `bounds` in design units of the editor at `scale`; `face` is the style's font, the desktop's
+    // when none.
+    XTextEntry(XModalHost& host, const IText& style, std::shared_ptr<const IFontFace> face, const IRECT& bounds,
+               float scale, const char* initial, int maxLength);
     ~XTextEntry() override;
     XTextEntry(const XTextEntry&) = delete;
     XTextEntry& operator=(const XTextEntry&) = delete;
