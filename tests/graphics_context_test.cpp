@@ -9,7 +9,7 @@
 
 #include "IControls.h"
 #include "Platform/EditorRunLoop.h"
-#include "graphics_headless.h"
+#include "windowless_graphics.h"
 
 using namespace rztest;
 using iplug::IParam;
@@ -59,7 +59,7 @@ protected:
     }
 
     RecordingDelegate delegate;
-    HeadlessGraphics ui;
+    WindowlessGraphics ui;
 };
 
 TEST_F(GraphicsContext, LaterControlsLieOnTopAndHiddenOnesArePassedOver) {
@@ -125,7 +125,7 @@ TEST_F(GraphicsContext, ResizeClampsScaleAndSizeAndTellsThePlatform) {
         {1000000, 20, 1.f, IGraphics::kMaxDesignSize, 20, 1.f, IGraphics::kMaxDesignSize, 20},
     };
     for (const Case& c : kCases) {
-        const int resizesBefore = ui.platformResizes;
+        const int resizesBefore = ui.record.platformResizes;
         const int widthBefore = ui.Width(), heightBefore = ui.Height();
         const float scaleBefore = ui.GetDrawScale();
         ui.Resize(c.w, c.h, c.scale);
@@ -136,7 +136,7 @@ TEST_F(GraphicsContext, ResizeClampsScaleAndSizeAndTellsThePlatform) {
         EXPECT_EQ(ui.WindowHeight(), c.windowH) << c.scale;
         const bool changed =
             widthBefore != ui.Width() || heightBefore != ui.Height() || scaleBefore != ui.GetDrawScale();
-        EXPECT_EQ(ui.platformResizes - resizesBefore, changed ? 1 : 0) << c.scale;
+        EXPECT_EQ(ui.record.platformResizes - resizesBefore, changed ? 1 : 0) << c.scale;
     }
 }
 
@@ -169,13 +169,13 @@ TEST_F(GraphicsContext, KnobDragIsOneGestureWithCoarseAndFineGearing) {
     ASSERT_EQ(knob->GetValue(), 0.0);  // attached controls show their parameter
 
     ui.OnMouseDown(50, 50, kLeft);
-    EXPECT_TRUE(ui.cursorHidden);
+    EXPECT_TRUE(ui.record.cursorHidden);
     ui.OnMouseDrag(50, 0, 0, -50, kLeft);           // half a height up: 0.5 / 4
     ui.OnMouseDrag(50, -100, 0, -100, kLeftShift);  // one height fine: 1 / 40
     ui.OnMouseDrag(50, -200, 0, -100, kLeftControl);
     ui.OnMouseDrag(500, 900, 0, 1000, kLeft);  // far below the knob: clamps at 0
     ui.OnMouseUp(500, 900, kLeft);
-    EXPECT_FALSE(ui.cursorHidden);
+    EXPECT_FALSE(ui.record.cursorHidden);
 
     const std::vector<Edit> expected = {{'B', kLevel, 0},     {'P', kLevel, 0.125}, {'P', kLevel, 0.15},
                                         {'P', kLevel, 0.175}, {'P', kLevel, 0.0},   {'E', kLevel, 0}};
@@ -279,7 +279,7 @@ TEST_F(GraphicsContext, SliderHandleFollowsThePointerWithinItsTrack) {
         else
             ui.OnMouseDrag(10, s.y, 0, 0, kLeft);
         EXPECT_NEAR(slider->GetValue(), s.value, 1e-12) << s.y;
-        EXPECT_FALSE(ui.cursorHidden);
+        EXPECT_FALSE(ui.record.cursorHidden);
     }
     ui.OnMouseUp(10, 100, kLeft);
     EXPECT_EQ(delegate.edits.front().kind, 'B');
@@ -300,7 +300,7 @@ TEST_F(GraphicsContext, CornerDragScalesWithinTheLimitsAndDoubleClickReturnsToOn
     EXPECT_EQ(corner->GetRECT(), IRECT(1329, 961, 1359, 991));
 
     ui.OnMouseOver(1340, 980, kNone);
-    EXPECT_EQ(ui.cursor, ECursor::SIZENWSE);
+    EXPECT_EQ(ui.Cursor(), ECursor::SIZENWSE);
     ui.OnMouseDown(1340, 980, kLeft);  // window pixels (670, 490)
     struct Step {
         float windowX, windowY;
@@ -323,7 +323,7 @@ TEST_F(GraphicsContext, CornerDragScalesWithinTheLimitsAndDoubleClickReturnsToOn
     EXPECT_EQ(ui.WindowWidth(), 1360);
     EXPECT_EQ(ui.WindowHeight(), 992);
     ui.OnMouseOver(500, 500, kNone);
-    EXPECT_EQ(ui.cursor, ECursor::ARROW);
+    EXPECT_EQ(ui.Cursor(), ECursor::ARROW);
 }
 
 TEST_F(GraphicsContext, ChangesFromTheDelegateMoveEveryBoundControlAndSendNothing) {
@@ -353,7 +353,7 @@ TEST_F(GraphicsContext, PressWhoseReleaseNeverCameIsEndedByTheNextPress) {
     ui.OnMouseUp(150, 50, kLeft);
     EXPECT_EQ(delegate.edits,
               (std::vector<Edit>{{'B', kLevel, 0}, {'E', kLevel, 0}, {'B', kOctave, 0}, {'E', kOctave, 0}}));
-    EXPECT_FALSE(ui.cursorHidden);
+    EXPECT_FALSE(ui.record.cursorHidden);
 }
 
 TEST_F(GraphicsContext, MenusAndTextEntryReportToTheirControl) {
@@ -361,19 +361,47 @@ TEST_F(GraphicsContext, MenusAndTextEntryReportToTheirControl) {
     IPopupMenu menu;
     menu.AddItem("one");
     menu.AddItem("two");
-    ui.nextMenuChoice = 1;
+    ui.script.menuAnswers.push_back(ChooseIndex(1));
     ui.CreatePopupMenu(*reporter, menu, IRECT());
     EXPECT_EQ(reporter->chosen, 1);
-    ui.nextMenuChoice = -1;
+    ui.script.menuAnswers.push_back(Dismiss());
     ui.CreatePopupMenu(*reporter, menu, IRECT(1, 1, 2, 2));
     EXPECT_EQ(reporter->chosen, -100);
     EXPECT_EQ(reporter->menuReports, 2);
 
     ui.CreateTextEntry(*reporter, IText(), IRECT(0, 0, 10, 10), nullptr, -4);
-    EXPECT_EQ(ui.textEntryInitial, "");
-    EXPECT_EQ(ui.textEntryMaxLength, 0);
+    ASSERT_EQ(ui.record.textEntries.size(), 1u);
+    EXPECT_EQ(ui.record.textEntries[0].initial, "");
+    EXPECT_EQ(ui.record.textEntries[0].maxLength, 0);
     ui.SetTextFromTextEntry(*reporter, "Brass Pad");
     EXPECT_EQ(reporter->entered, "Brass Pad");
+}
+
+// A host may close the editor while its menu is open, deleting the control that opened it: the
+// choice then reaches nobody.
+TEST(GraphicsBinding, AMenuWhoseEditorClosedWhileItWasOpenReportsToNobody) {
+    class CountingReporter : public ProbeControl {
+    public:
+        CountingReporter(const IRECT& r, int& reports) : ProbeControl(r), mReports(reports) {}
+        void OnPopupMenuSelection(IPopupMenu*) override { ++mReports; }
+
+    private:
+        int& mReports;
+    };
+    RecordingDelegate delegate(1);
+    int reports = 0;
+    delegate.mMakeGraphicsFunc = [&] { return new WindowlessGraphics(delegate, 400, 300); };
+    delegate.mLayoutFunc = [&](IGraphics* g) { g->AttachControl(new CountingReporter(IRECT(0, 0, 10, 10), reports)); };
+    IdleRunLoop loop;
+    ASSERT_NE(delegate.OpenWindow(reinterpret_cast<void*>(1), &loop), nullptr);
+    auto& ui = *static_cast<WindowlessGraphics*>(delegate.GetUI());
+    IPopupMenu menu;
+    menu.AddItem("one");
+    ui.script.menuAnswers.push_back(ChooseIndex(0));
+    ui.script.whileMenu = [&] { delegate.CloseWindow(); };
+    ui.CreatePopupMenu(*ui.GetControl(0), menu, IRECT());
+    EXPECT_EQ(delegate.GetUI(), nullptr);
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(GraphicsContext, KeysGoToTheControlUnderThePointerAndDisabledControlsAbsorbClicks) {
@@ -409,14 +437,6 @@ TEST_F(GraphicsContext, KeysGoToTheControlUnderThePointerAndDisabledControlsAbso
     EXPECT_TRUE(delegate.edits.empty());
 }
 
-// The run loop an editor is opened on; nothing here needs it to run.
-class IdleRunLoop : public iplug::platform::EditorRunLoop {
-public:
-    Handle WatchFileDescriptor(int, std::function<void()>) override { return 1; }
-    Handle StartTimer(int, std::function<void()>) override { return 2; }
-    void Stop(Handle) override {}
-};
-
 class AudioThreadDelegate : public RecordingDelegate {
 public:
     using RecordingDelegate::RecordingDelegate;
@@ -427,7 +447,7 @@ public:
 TEST(GraphicsBinding, ChangesFromTheAudioThreadReachTheControlsAtTheNextFrame) {
     AudioThreadDelegate delegate(1);
     delegate.GetParam(0)->InitDouble("Level", 0.5, 0.0, 1.0, 0.0001);
-    delegate.mMakeGraphicsFunc = [&] { return new HeadlessGraphics(delegate, 400, 300); };
+    delegate.mMakeGraphicsFunc = [&] { return new WindowlessGraphics(delegate, 400, 300); };
     delegate.mLayoutFunc = [](IGraphics* g) { g->AttachControl(new TestKnob(IRECT(10, 10, 60, 60), 0)); };
     IdleRunLoop loop;
     ASSERT_NE(delegate.OpenWindow(reinterpret_cast<void*>(1), &loop), nullptr);

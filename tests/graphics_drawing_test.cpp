@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "IControls.h"
-#include "graphics_headless.h"
+#include "windowless_graphics.h"
 
 using namespace rztest;
 
@@ -129,7 +129,7 @@ protected:
 
     static std::string sFolder;
     RecordingDelegate delegate;
-    HeadlessGraphics ui;
+    WindowlessGraphics ui;
     cairo_surface_t* surface = nullptr;
 };
 
@@ -239,7 +239,7 @@ TEST_F(GraphicsDrawing, MissingOrDamagedPicturesAndFontsDrawNothingAndHarmNothin
 
 TEST_F(GraphicsDrawing, PicturesAreSharedThroughTheProcess) {
     RecordingDelegate otherDelegate(1);
-    HeadlessGraphics other(otherDelegate, 20, 20);
+    WindowlessGraphics other(otherDelegate, 20, 20);
     const IBitmap first = ui.LoadBitmap(Path("frames.png").c_str(), 2);
     const IBitmap second = other.LoadBitmap(Path("frames.png").c_str(), 2);
     EXPECT_EQ(first.GetAPIBitmap(1.f), second.GetAPIBitmap(1.f));
@@ -257,7 +257,7 @@ TEST_F(GraphicsDrawing, EditorsOnSeveralThreadsShareOnePictureAndFont) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             RecordingDelegate d(1);
-            HeadlessGraphics g(d, 10, 10);
+            WindowlessGraphics g(d, 10, 10);
             pictures[t] = g.LoadBitmap(Path("race.png").c_str()).GetAPIBitmap(1.f);
             fonts[t] = haveFont && g.LoadFont("Roboto-Regular.ttf", kRoboto);
         });
