@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CairoColour.h"
 #include "Platforms/XErrorTrap.h"
 #include "Platforms/XInputGrab.h"
 #include "Platforms/XKeyTranslation.h"
@@ -14,10 +15,6 @@ namespace igraphics {
 namespace {
 
 constexpr unsigned kSelection = 0x9DBEF0;
-
-void SetSource(cairo_t* cr, const IColor& color) {
-    cairo_set_source_rgba(cr, color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0);
-}
 
 }  // namespace
 
@@ -110,7 +107,7 @@ void XTextEntry::Draw() {
     cairo_surface_t* surface = mBuffer.Surface();
     if (!surface) return;
     cairo_t* cr = cairo_create(surface);
-    SetSource(cr, mStyle.mTextEntryBGColor);
+    SetSourceColor(cr, mStyle.mTextEntryBGColor);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -137,7 +134,7 @@ void XTextEntry::Draw() {
         cairo_rectangle(cr, x, (mHeight - mFont.LineHeight()) / 2, textWidth, mFont.LineHeight());
         cairo_fill(cr);
     }
-    SetSource(cr, mStyle.mTextEntryFGColor);
+    SetSourceColor(cr, mStyle.mTextEntryFGColor);
     cairo_move_to(cr, x, baseline);
     cairo_show_text(cr, text.c_str());
     if (!mModel.AllSelected() || text.empty()) {
