@@ -152,6 +152,7 @@ void IGraphics::EndStalePress(float x, float y) {
 
 IControl* IGraphics::PressTarget(float x, float y, const IMouseMod& mod) {
     EndStalePress(x, y);
+    SetPointer(x, y);
     IControl* control = GetControlAt(x, y);
     if (!control || control->IsDisabled()) return nullptr;
     if (mod.R && control->IsBound()) {
@@ -173,6 +174,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
+    SetPointer(x, y);
     IControl* control = mCapturedControl;
     if (!control) return;
     mCapturedControl = nullptr;
@@ -182,10 +184,12 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
+    SetPointer(x, y);
     if (mCapturedControl) mCapturedControl->OnMouseDrag(x, y, dX, dY, mod);
 }
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta) {
+    SetPointer(x, y);
     IControl* control = mCapturedControl ? mCapturedControl : GetControlAt(x, y);
     if (!control || control->IsDisabled()) return;
     const bool ownGesture = !mCapturedControl;
@@ -197,10 +201,12 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
     // The pointer moves with no button held, so any press has ended.
     EndStalePress(x, y);
+    SetPointer(x, y);
     if (mMouseOverEnabled) SetMouseOverControl(GetControlAt(x, y), x, y, mod);
 }
 
 void IGraphics::OnMouseOut() {
+    mPointerInWindow = false;
     if (mMouseOverControl) mMouseOverControl->OnMouseOut();
     mMouseOverControl = nullptr;
 }
@@ -214,8 +220,14 @@ void IGraphics::SetMouseOverControl(IControl* control, float x, float y, const I
 
 IControl* IGraphics::KeyTarget(float x, float y) const {
     if (mCapturedControl) return mCapturedControl;
-    if (mMouseOverControl) return mMouseOverControl;
-    return GetControlAt(x, y);
+    // Hosts rarely know where the pointer is; the last position seen inside the window is better.
+    return mPointerInWindow ? GetControlAt(mPointerX, mPointerY) : GetControlAt(x, y);
+}
+
+void IGraphics::SetPointer(float x, float y) {
+    mPointerX = x;
+    mPointerY = y;
+    mPointerInWindow = true;
 }
 
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
@@ -267,7 +279,10 @@ void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue
 // ---- Menus and text entry -----------------------------------------------------------------------
 
 void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor) {
-    caller.OnPopupMenuSelection(CreatePlatformPopupMenu(menu, anchor));
+    const LifeToken alive = GetLifeToken();
+    IPopupMenu* chosen = CreatePlatformPopupMenu(menu, anchor);
+    // An editor closed while the menu was open took the caller and its menu with it.
+    if (!alive.expired()) caller.OnPopupMenuSelection(chosen);
 }
 
 void IGraphics::CreateTextEntry(IControl& caller, const IText& style, const IRECT& bounds, const char* initial,
@@ -318,9 +333,9 @@ bool IGraphics::LoadFont(const char* fontID, const char* fileName) {
     return true;
 }
 
-const IFontFace* IGraphics::FindFont(const char* fontID) const {
-    const auto found = mFonts.find(fontID);
-    return found == mFonts.end() ? nullptr : found->second.get();
+std::shared_ptr<const IFontFace> IGraphics::GetFontFace(const char* fontID) const {
+    const auto found = fontID ? mFonts.find(fontID) : mFonts.end();
+    return found == mFonts.end() ? nullptr : found->second;
 }
 
 }  // namespace igraphics

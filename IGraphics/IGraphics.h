@@ -30,6 +30,9 @@ namespace igraphics {
 
 class IFontFace;
 
+// Tells whether the object that handed it out still exists.
+using LifeToken = std::weak_ptr<const void>;
+
 // What a drag on the corner resizer changes: the draw scale, or the design size.
 enum class EUIResizerMode { Scale, Size };
 
@@ -179,9 +182,15 @@ public:
     // Registers a TrueType file under an identifier that text styles name; false when the file is
     // missing or damaged (texts in that font then draw nothing).
     bool LoadFont(const char* fontID, const char* fileName);
+    // The face registered under the identifier, for the platform's own text (a text field in the
+    // style of its control); nullptr when none is.
+    std::shared_ptr<const IFontFace> GetFontFace(const char* fontID) const;
 
     // ---- Owner and run loop -----------------------------------------------------------------
     IGEditorDelegate& GetDelegate() const { return mDelegate; }
+    // Expires when this context is deleted. A modal call holds one across its wait, because
+    // whatever runs meanwhile (a host closing the view) may delete the editor and its controls.
+    LifeToken GetLifeToken() const { return mLife; }
     void SetRunLoop(platform::EditorRunLoop* loop) { mRunLoop = loop; }
     platform::EditorRunLoop* GetRunLoop() const { return mRunLoop; }
 
@@ -205,8 +214,9 @@ private:
     // A press or double-click: the right button on a bound control asks the host for its menu.
     IControl* PressTarget(float x, float y, const IMouseMod& mod);
     void SetMouseOverControl(IControl* control, float x, float y, const IMouseMod& mod);
+    // Keys go to the pressed control, else to the control under the pointer.
     IControl* KeyTarget(float x, float y) const;
-    const IFontFace* FindFont(const char* fontID) const;
+    void SetPointer(float x, float y);
 
     IGEditorDelegate& mDelegate;
     int mWidth;
@@ -225,6 +235,9 @@ private:
     IControl* mCapturedControl = nullptr;
     IControl* mMouseOverControl = nullptr;
     int mGestureParamIdx = IControl::kNoParameter;
+    float mPointerX = 0.f;
+    float mPointerY = 0.f;
+    bool mPointerInWindow = false;
     bool mMouseOverEnabled = false;
     bool mTooltipsEnabled = false;
     bool mMultiTouchEnabled = false;
@@ -233,6 +246,7 @@ private:
     cairo_t* mDrawContext = nullptr;
     std::map<std::string, std::shared_ptr<const IFontFace>> mFonts;
     platform::EditorRunLoop* mRunLoop = nullptr;
+    std::shared_ptr<const void> mLife = std::make_shared<bool>(true);
 };
 
 // Made by the platform: the drawing context of this system's window.

@@ -1,4 +1,6 @@
 // The drawing context's Cairo side: the controls drawn into a Cairo context in window pixels,
+
+#include "CairoColour.h"
 // offscreen rendering, and the drawing operations controls use.
 
 #include <cairo.h>
@@ -13,11 +15,6 @@
 namespace iplug {
 namespace igraphics {
 namespace {
-
-void SetSourceColor(cairo_t* cr, const IColor& color) {
-    auto channel = [](int value) { return std::clamp(value, 0, 255) / 255.0; };
-    cairo_set_source_rgba(cr, channel(color.R), channel(color.G), channel(color.B), channel(color.A));
-}
 
 // The area grown to whole window pixels, so that no pixel at its edge is half drawn over old content.
 IRECT PixelAligned(const IRECT& area, float scale) {
@@ -137,7 +134,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 
 void IGraphics::DrawText(const IText& style, const char* str, const IRECT& bounds) {
     if (!mDrawContext || !str || !*str || !(style.mSize > 0.f)) return;
-    const IFontFace* font = FindFont(style.mFont);
+    const std::shared_ptr<const IFontFace> font = GetFontFace(style.mFont);
     if (!font) return;
     const std::string text = MakeValidUTF8(str);
     cairo_t* cr = mDrawContext;

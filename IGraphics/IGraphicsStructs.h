@@ -65,7 +65,6 @@ struct IColor {
 const IColor COLOR_TRANSPARENT(0, 0, 0, 0);
 const IColor COLOR_BLACK(255, 0, 0, 0);
 const IColor COLOR_WHITE(255, 255, 255, 255);
-const IColor COLOR_GRAY(255, 128, 128, 128);
 
 enum class EAlign { Near, Center, Far };
 enum class EVAlign { Top, Middle, Bottom };

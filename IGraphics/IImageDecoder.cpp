@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -17,13 +18,24 @@ constexpr unsigned long long kMaxPixels = 1ull << 26;
 
 enum class EImageKind { Unknown, PNG, JPEG };
 
+uint32_t BigEndian32(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// A PNG's size is in its first chunk: checked before Cairo allocates the whole picture.
+bool PNGSizeIsSane(const unsigned char* head) {
+    if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    return static_cast<unsigned long long>(BigEndian32(head + 16)) * BigEndian32(head + 20) <= kMaxPixels;
+}
+
 EImageKind KindOfFile(FILE* file) {
-    unsigned char magic[8] = {};
-    const size_t read = std::fread(magic, 1, sizeof(magic), file);
+    unsigned char head[24] = {};
+    const size_t read = std::fread(head, 1, sizeof(head), file);
     std::rewind(file);
     static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (read == sizeof(magic) && std::memcmp(magic, kPNG, sizeof(kPNG)) == 0) return EImageKind::PNG;
-    if (read >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) return EImageKind::JPEG;
+    if (read == sizeof(head) && std::memcmp(head, kPNG, sizeof(kPNG)) == 0)
+        return PNGSizeIsSane(head) ? EImageKind::PNG : EImageKind::Unknown;
+    if (read >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return EImageKind::JPEG;
     return EImageKind::Unknown;
 }
 

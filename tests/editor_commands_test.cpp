@@ -369,7 +369,7 @@ TEST(Commands, TheDefaultProgramFolderServesEveryInstrumentAndIsSaved) {
 
     editortest::Instrument other = editor.anotherInstrument();
     editor.script.fileAnswers.push_back("");
-    editor.script.menuChoices.push_back({"Load Bank"});
+    editor.script.menuAnswers.push_back(rztest::ChoosePath({"Load Bank"}));
     other->GetUI()->OnMouseDown(editortest::kOptionsX, editortest::kOptionsY, iplug::igraphics::IMouseMod(true));
     ASSERT_EQ(editor.record.dialogs.size(), 2u);
     EXPECT_EQ(editor.record.dialogs[1].folder, folder);

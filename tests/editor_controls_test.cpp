@@ -80,7 +80,7 @@ TEST(ButtonKick, ARleaseTogglesItsParameterAsOneValueAndShowsTheOtherPicture) {
         const std::vector<uint32_t> shownBefore = pixelsOf(editor, button);
         editor.rz.edits.clear();
         editor.ui().click(104 + kInside, 128 + kInside);
-        EXPECT_EQ(editor.rz.edits, (std::vector<HostEdit>{{'P', kChorusPhaseEnsemble, c.sent}}));
+        EXPECT_EQ(editor.rz.edits, (std::vector<Edit>{{'P', kChorusPhaseEnsemble, c.sent}}));
         EXPECT_EQ(editor.rz.GetParam(kChorusPhaseEnsemble)->GetNormalized(), c.sent);
         EXPECT_NE(pixelsOf(editor, button), shownBefore);
     }
@@ -150,10 +150,10 @@ TEST(BoundControls, APressDragAndReleaseReachTheHostAsOneGesture) {
         }
         editor.ui().OnMouseUp(x, c.dragToY, IMouseMod(true));
 
-        const std::vector<HostEdit>& edits = editor.rz.edits;
+        const std::vector<Edit>& edits = editor.rz.edits;
         ASSERT_GE(edits.size(), 3u);
-        EXPECT_EQ(edits.front(), (HostEdit{'B', c.param, 0.0}));
-        EXPECT_EQ(edits.back(), (HostEdit{'E', c.param, 0.0}));
+        EXPECT_EQ(edits.front(), (Edit{'B', c.param, 0.0}));
+        EXPECT_EQ(edits.back(), (Edit{'E', c.param, 0.0}));
         for (size_t i = 1; i + 1 < edits.size(); ++i) EXPECT_EQ(edits[i].kind, 'P');
         const double after = editor.rz.GetParam(c.param)->GetNormalized();
         if (c.finalValue >= 0.0)
@@ -167,9 +167,9 @@ TEST(BoundControls, APressDragAndReleaseReachTheHostAsOneGesture) {
 TEST(FaderControl, ThePointerIsAHandOverAFader) {
     OpenEditor editor;
     editor.ui().OnMouseOver(958 + kInside, 200, {});
-    EXPECT_EQ(editor.ui().cursor, ECursor::HAND);
+    EXPECT_EQ(editor.ui().Cursor(), ECursor::HAND);
     editor.ui().OnMouseOver(10, 10, {});
-    EXPECT_EQ(editor.ui().cursor, ECursor::ARROW);
+    EXPECT_EQ(editor.ui().Cursor(), ECursor::ARROW);
 }
 
 TEST(CornerResizer, ADoubleClickReturnsToScaleOneAndReopeningToTheRememberedScale) {
@@ -250,10 +250,10 @@ TEST(PresetMenu, ThePopupListsAllProgramsInFourSubmenusWithTheCurrentChecked) {
     OpenEditor editor;
     editor.rz.changePreset(7);
     const IPopupMenu* shown = nullptr;
-    editor.ui().chooseFromMenu = [&](IPopupMenu& menu) -> IPopupMenu* {
+    editor.ui().script.menuAnswers.push_back([&](IPopupMenu& menu) -> IPopupMenu* {
         shown = &menu;
         return nullptr;
-    };
+    });
     editor.ui().click(604 + kInside, 36 + kInside);
     ASSERT_NE(shown, nullptr);
     const char* const kTitles[] = {"00 - 15", "16 - 31", "32 - 47", "48 - 63"};
@@ -280,7 +280,7 @@ TEST(PresetMenu, ChoosingAnItemSelectsBasePlusItsIndex) {
     const Case kCases[] = {{2, 5, 37}, {0, 0, 0}, {3, 15, 63}, {1, 0, 16}};
     OpenEditor editor;
     for (const Case& c : kCases) {
-        editor.ui().chooseFromMenu = [&](IPopupMenu& menu) { return chooseItem(menu, c.submenu, c.item); };
+        editor.ui().script.menuAnswers.push_back([&](IPopupMenu& menu) { return chooseItem(menu, c.submenu, c.item); });
         editor.ui().click(604 + kInside, 36 + kInside);
         EXPECT_EQ(editor.rz.GetCurrentPresetIdx(), c.program);
     }
@@ -292,11 +292,12 @@ TEST(PresetMenu, AClickOnTheNameRenamesTheProgramCutToTwentySevenCharacters) {
     editor.rz.SetParameterValue(kVolumeOrgan, 0.2);
     const std::string oldName = editor.rz.GetPresetName(3);
     editor.ui().click(704 + kInside, 36 + kInside);
-    ASSERT_NE(editor.ui().entryCaller, nullptr);
-    EXPECT_EQ(editor.ui().menusOpened, 0);
-    EXPECT_EQ(editor.ui().entryBounds, IRECT(704, 36, 1088, 76));
-    EXPECT_EQ(editor.ui().entryInitial, oldName);
-    EXPECT_EQ(editor.ui().entryMaxLength, 253);
+    ASSERT_EQ(editor.ui().record.textEntries.size(), 1u);
+    const Record::TextEntry entry = editor.ui().record.textEntries[0];
+    EXPECT_TRUE(editor.ui().record.menus.empty());
+    EXPECT_EQ(entry.bounds, IRECT(704, 36, 1088, 76));
+    EXPECT_EQ(entry.initial, oldName);
+    EXPECT_EQ(entry.maxLength, 253);
 
     struct Case {
         std::string entered, stored;
@@ -308,7 +309,7 @@ TEST(PresetMenu, AClickOnTheNameRenamesTheProgramCutToTwentySevenCharacters) {
         {"Pad\x01Strings\xFF", "Pad\xEF\xBF\xBDStrings\xEF\xBF\xBD"},
     };
     for (const Case& c : kCases) {
-        editor.ui().SetTextFromTextEntry(*editor.ui().entryCaller, c.entered.c_str());
+        editor.ui().SetTextFromTextEntry(*entry.caller, c.entered.c_str());
         EXPECT_EQ(editor.rz.GetPresetName(3), c.stored);
     }
     // Renaming also stored the sound as it is now.

@@ -1,5 +1,5 @@
 #pragma once
-// A real instrument in a temporary home, with its editor opened on the scripted drawing context:
+// A real instrument in a temporary home, with its editor opened on the windowless drawing context:
 // the options button and the window-size background laid out where the editor places them, and
 // presses on them routed by the context as a user's would be.
 
@@ -9,14 +9,21 @@
 
 #include "WDL/swell/swell-ini.h"
 #include "config_home.h"
-#include "editor_graphics_double.h"
 #include "rz.commands.h"
 #include "rz.h"
 #include "rz.layout.h"
 #include "rz.optionmenu.h"
 #include "rz.sizemenu.h"
+#include "windowless_graphics.h"
 
 namespace editortest {
+
+using iplug::igraphics::IRECT;
+using rztest::IdleRunLoop;
+using rztest::MenuShown;
+using rztest::Record;
+using rztest::Script;
+using rztest::WindowlessGraphics;
 
 struct Release {
     void operator()(RZ* rz) const { rz->release(); }
@@ -50,7 +57,7 @@ public:
 
     // Presses the options button (left or right) and chooses the item at `path` in its menu.
     void choose(const std::vector<std::string>& path, bool rightButton = false) {
-        script.menuChoices.push_back(path);
+        script.menuAnswers.push_back(rztest::ChoosePath(path));
         press(kOptionsX, kOptionsY, rightButton);
     }
 
@@ -87,7 +94,7 @@ private:
 
     void install(RZ& instrument) {
         instrument.mMakeGraphicsFunc = [this, &instrument]() -> iplug::igraphics::IGraphics* {
-            return new ScriptedGraphics(instrument, script, record);
+            return new WindowlessGraphics(instrument, script, record, 680, 496);
         };
         instrument.mLayoutFunc = [&instrument](iplug::igraphics::IGraphics* g) {
             g->AttachControl(new IWXSizeContextControl(IRECT(0, 0, layout::kWidth, layout::kHeight), -55));

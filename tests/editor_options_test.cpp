@@ -230,7 +230,7 @@ TEST(WindowSize, EachSizeFromEitherMenuGivesItsWindowAndIsRemembered) {
             SCOPED_TRACE(std::string(fromContextMenu ? c.contextLabel : c.optionsLabel));
             const int resizesBefore = editor.record.platformResizes;
             if (fromContextMenu) {
-                editor.script.menuChoices.push_back({c.contextLabel});
+                editor.script.menuAnswers.push_back(rztest::ChoosePath({c.contextLabel}));
                 editor.press(editortest::kBackgroundX, editortest::kBackgroundY, true);
             } else {
                 editor.choose({"Window Size", c.optionsLabel});
@@ -298,7 +298,7 @@ TEST(WindowSize, SaveWindowSizeWritesTheEditorsCurrentScaleFromEitherMenu) {
         EditorSession editor;
         editor.ui().Resize(layout::kWidth, layout::kHeight, route.draggedScale);
         if (route.contextMenu) {
-            editor.script.menuChoices.push_back({"Save Window Size"});
+            editor.script.menuAnswers.push_back(rztest::ChoosePath({"Save Window Size"}));
             editor.press(editortest::kBackgroundX, editortest::kBackgroundY, true);
         } else {
             editor.choose({"Save Window Size"});
@@ -318,7 +318,7 @@ TEST(WindowSize, TheBackgroundOpensItsMenuOnlyForTheRightButton) {
     editor.press(editortest::kBackgroundX, editortest::kBackgroundY, false);
     EXPECT_TRUE(editor.record.menus.empty());
 
-    editor.script.menuChoices.push_back({});
+    editor.script.menuAnswers.push_back(rztest::ChoosePath({}));
     editor.press(editortest::kBackgroundX, editortest::kBackgroundY, true);
     ASSERT_EQ(editor.record.menus.size(), 1u);
     std::vector<std::string> texts;

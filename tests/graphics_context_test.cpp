@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "IControls.h"
-#include "graphics_headless.h"
+#include "Platform/EditorRunLoop.h"
+#include "windowless_graphics.h"
 
 using namespace rztest;
 using iplug::IParam;
@@ -58,7 +59,7 @@ protected:
     }
 
     RecordingDelegate delegate;
-    HeadlessGraphics ui;
+    WindowlessGraphics ui;
 };
 
 TEST_F(GraphicsContext, LaterControlsLieOnTopAndHiddenOnesArePassedOver) {
@@ -124,7 +125,7 @@ TEST_F(GraphicsContext, ResizeClampsScaleAndSizeAndTellsThePlatform) {
         {1000000, 20, 1.f, IGraphics::kMaxDesignSize, 20, 1.f, IGraphics::kMaxDesignSize, 20},
     };
     for (const Case& c : kCases) {
-        const int resizesBefore = ui.platformResizes;
+        const int resizesBefore = ui.record.platformResizes;
         const int widthBefore = ui.Width(), heightBefore = ui.Height();
         const float scaleBefore = ui.GetDrawScale();
         ui.Resize(c.w, c.h, c.scale);
@@ -135,7 +136,7 @@ TEST_F(GraphicsContext, ResizeClampsScaleAndSizeAndTellsThePlatform) {
         EXPECT_EQ(ui.WindowHeight(), c.windowH) << c.scale;
         const bool changed =
             widthBefore != ui.Width() || heightBefore != ui.Height() || scaleBefore != ui.GetDrawScale();
-        EXPECT_EQ(ui.platformResizes - resizesBefore, changed ? 1 : 0) << c.scale;
+        EXPECT_EQ(ui.record.platformResizes - resizesBefore, changed ? 1 : 0) << c.scale;
     }
 }
 
@@ -168,13 +169,13 @@ TEST_F(GraphicsContext, KnobDragIsOneGestureWithCoarseAndFineGearing) {
     ASSERT_EQ(knob->GetValue(), 0.0);  // attached controls show their parameter
 
     ui.OnMouseDown(50, 50, kLeft);
-    EXPECT_TRUE(ui.cursorHidden);
+    EXPECT_TRUE(ui.record.cursorHidden);
     ui.OnMouseDrag(50, 0, 0, -50, kLeft);           // half a height up: 0.5 / 4
     ui.OnMouseDrag(50, -100, 0, -100, kLeftShift);  // one height fine: 1 / 40
     ui.OnMouseDrag(50, -200, 0, -100, kLeftControl);
     ui.OnMouseDrag(500, 900, 0, 1000, kLeft);  // far below the knob: clamps at 0
     ui.OnMouseUp(500, 900, kLeft);
-    EXPECT_FALSE(ui.cursorHidden);
+    EXPECT_FALSE(ui.record.cursorHidden);
 
     const std::vector<Edit> expected = {{'B', kLevel, 0},     {'P', kLevel, 0.125}, {'P', kLevel, 0.15},
                                         {'P', kLevel, 0.175}, {'P', kLevel, 0.0},   {'E', kLevel, 0}};
@@ -278,7 +279,7 @@ TEST_F(GraphicsContext, SliderHandleFollowsThePointerWithinItsTrack) {
         else
             ui.OnMouseDrag(10, s.y, 0, 0, kLeft);
         EXPECT_NEAR(slider->GetValue(), s.value, 1e-12) << s.y;
-        EXPECT_FALSE(ui.cursorHidden);
+        EXPECT_FALSE(ui.record.cursorHidden);
     }
     ui.OnMouseUp(10, 100, kLeft);
     EXPECT_EQ(delegate.edits.front().kind, 'B');
@@ -299,7 +300,7 @@ TEST_F(GraphicsContext, CornerDragScalesWithinTheLimitsAndDoubleClickReturnsToOn
     EXPECT_EQ(corner->GetRECT(), IRECT(1329, 961, 1359, 991));
 
     ui.OnMouseOver(1340, 980, kNone);
-    EXPECT_EQ(ui.cursor, ECursor::SIZENWSE);
+    EXPECT_EQ(ui.Cursor(), ECursor::SIZENWSE);
     ui.OnMouseDown(1340, 980, kLeft);  // window pixels (670, 490)
     struct Step {
         float windowX, windowY;
@@ -322,7 +323,7 @@ TEST_F(GraphicsContext, CornerDragScalesWithinTheLimitsAndDoubleClickReturnsToOn
     EXPECT_EQ(ui.WindowWidth(), 1360);
     EXPECT_EQ(ui.WindowHeight(), 992);
     ui.OnMouseOver(500, 500, kNone);
-    EXPECT_EQ(ui.cursor, ECursor::ARROW);
+    EXPECT_EQ(ui.Cursor(), ECursor::ARROW);
 }
 
 TEST_F(GraphicsContext, ChangesFromTheDelegateMoveEveryBoundControlAndSendNothing) {
@@ -352,7 +353,7 @@ TEST_F(GraphicsContext, PressWhoseReleaseNeverCameIsEndedByTheNextPress) {
     ui.OnMouseUp(150, 50, kLeft);
     EXPECT_EQ(delegate.edits,
               (std::vector<Edit>{{'B', kLevel, 0}, {'E', kLevel, 0}, {'B', kOctave, 0}, {'E', kOctave, 0}}));
-    EXPECT_FALSE(ui.cursorHidden);
+    EXPECT_FALSE(ui.record.cursorHidden);
 }
 
 TEST_F(GraphicsContext, MenusAndTextEntryReportToTheirControl) {
@@ -360,19 +361,120 @@ TEST_F(GraphicsContext, MenusAndTextEntryReportToTheirControl) {
     IPopupMenu menu;
     menu.AddItem("one");
     menu.AddItem("two");
-    ui.nextMenuChoice = 1;
+    ui.script.menuAnswers.push_back(ChooseIndex(1));
     ui.CreatePopupMenu(*reporter, menu, IRECT());
     EXPECT_EQ(reporter->chosen, 1);
-    ui.nextMenuChoice = -1;
+    ui.script.menuAnswers.push_back(Dismiss());
     ui.CreatePopupMenu(*reporter, menu, IRECT(1, 1, 2, 2));
     EXPECT_EQ(reporter->chosen, -100);
     EXPECT_EQ(reporter->menuReports, 2);
 
     ui.CreateTextEntry(*reporter, IText(), IRECT(0, 0, 10, 10), nullptr, -4);
-    EXPECT_EQ(ui.textEntryInitial, "");
-    EXPECT_EQ(ui.textEntryMaxLength, 0);
+    ASSERT_EQ(ui.record.textEntries.size(), 1u);
+    EXPECT_EQ(ui.record.textEntries[0].initial, "");
+    EXPECT_EQ(ui.record.textEntries[0].maxLength, 0);
     ui.SetTextFromTextEntry(*reporter, "Brass Pad");
     EXPECT_EQ(reporter->entered, "Brass Pad");
+}
+
+// A host may close the editor while its menu is open, deleting the control that opened it: the
+// choice then reaches nobody.
+TEST(GraphicsBinding, AMenuWhoseEditorClosedWhileItWasOpenReportsToNobody) {
+    class CountingReporter : public ProbeControl {
+    public:
+        CountingReporter(const IRECT& r, int& reports) : ProbeControl(r), mReports(reports) {}
+        void OnPopupMenuSelection(IPopupMenu*) override { ++mReports; }
+
+    private:
+        int& mReports;
+    };
+    RecordingDelegate delegate(1);
+    int reports = 0;
+    delegate.mMakeGraphicsFunc = [&] { return new WindowlessGraphics(delegate, 400, 300); };
+    delegate.mLayoutFunc = [&](IGraphics* g) { g->AttachControl(new CountingReporter(IRECT(0, 0, 10, 10), reports)); };
+    IdleRunLoop loop;
+    ASSERT_NE(delegate.OpenWindow(reinterpret_cast<void*>(1), &loop), nullptr);
+    auto& ui = *static_cast<WindowlessGraphics*>(delegate.GetUI());
+    IPopupMenu menu;
+    menu.AddItem("one");
+    ui.script.menuAnswers.push_back(ChooseIndex(0));
+    ui.script.whileMenu = [&] { delegate.CloseWindow(); };
+    ui.CreatePopupMenu(*ui.GetControl(0), menu, IRECT());
+    EXPECT_EQ(delegate.GetUI(), nullptr);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(GraphicsContext, KeysGoToTheControlUnderThePointerAndDisabledControlsAbsorbClicks) {
+    class KeyTaker : public ProbeControl {
+    public:
+        using ProbeControl::ProbeControl;
+        bool OnKeyDown(float, float, const iplug::IKeyPress& key) override { return key.VK == 32; }
+    };
+    ui.EnableMouseOver(true);
+    auto* background = static_cast<ProbeControl*>(ui.AttachControl(new ProbeControl(IRECT(0, 0, 400, 300))));
+    ui.AttachControl(new KeyTaker(IRECT(0, 0, 50, 50)));
+    auto* disabled = ui.AttachControl(new ProbeControl(IRECT(100, 0, 150, 50), kLevel));
+    disabled->SetDisabled(true);
+
+    const iplug::IKeyPress space(" ", 32);
+    const iplug::IKeyPress letter("a", 65);
+    // Until the pointer is seen, the position the key came with decides.
+    EXPECT_FALSE(ui.OnKeyDown(300, 200, space));
+    EXPECT_TRUE(ui.OnKeyDown(10, 10, space));
+    ui.OnMouseOver(10, 10, kNone);
+    EXPECT_TRUE(ui.OnKeyDown(300, 200, space));
+    EXPECT_FALSE(ui.OnKeyDown(300, 200, letter));  // refused, so the host may use it
+    ui.OnMouseOver(120, 10, kNone);
+    EXPECT_FALSE(ui.OnKeyDown(10, 10, space));  // over a disabled control
+    ui.OnMouseOut();
+    EXPECT_TRUE(ui.OnKeyDown(10, 10, space));
+
+    ui.OnMouseDown(120, 10, kLeft);
+    ui.OnMouseUp(120, 10, kLeft);
+    ui.OnMouseWheel(120, 10, kNone, 1.f);
+    EXPECT_EQ(static_cast<ProbeControl*>(disabled)->presses, 0);
+    EXPECT_EQ(background->presses, 0);
+    EXPECT_TRUE(delegate.edits.empty());
+}
+
+class AudioThreadDelegate : public RecordingDelegate {
+public:
+    using RecordingDelegate::RecordingDelegate;
+    bool OnAudioThread() const override { return onAudioThread; }
+    bool onAudioThread = false;
+};
+
+TEST(GraphicsBinding, ChangesFromTheAudioThreadReachTheControlsAtTheNextFrame) {
+    AudioThreadDelegate delegate(1);
+    delegate.GetParam(0)->InitDouble("Level", 0.5, 0.0, 1.0, 0.0001);
+    delegate.mMakeGraphicsFunc = [&] { return new WindowlessGraphics(delegate, 400, 300); };
+    delegate.mLayoutFunc = [](IGraphics* g) { g->AttachControl(new TestKnob(IRECT(10, 10, 60, 60), 0)); };
+    IdleRunLoop loop;
+    ASSERT_NE(delegate.OpenWindow(reinterpret_cast<void*>(1), &loop), nullptr);
+    IGraphics* ui = delegate.GetUI();
+    IRECT area;
+    ASSERT_TRUE(ui->IsDirty(area));
+    ui->Draw(nullptr, area);  // no context: nothing drawn, nothing cleared
+    ASSERT_TRUE(ui->IsDirty(area));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+    cairo_t* cr = cairo_create(surface);
+    ASSERT_TRUE(ui->IsDirty(area));
+    ui->Draw(cr, area);
+    ASSERT_FALSE(ui->IsDirty(area));
+
+    delegate.onAudioThread = true;
+    delegate.SendParameterValueFromDelegate(0, 0.9, true);
+    delegate.onAudioThread = false;
+    IControl* knob = ui->GetControl(0);
+    EXPECT_EQ(knob->GetValue(), 0.5);  // nothing touched on the audio thread
+    ASSERT_TRUE(ui->IsDirty(area));
+    EXPECT_EQ(knob->GetValue(), 0.9);
+    EXPECT_EQ(area, IRECT(10, 10, 60, 60));
+    EXPECT_TRUE(delegate.edits.empty());
+
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    delegate.CloseWindow();
 }
 
 TEST_F(GraphicsContext, OnlyWhatChangedIsRedrawnAndAnIdleEditorDrawsNothing) {

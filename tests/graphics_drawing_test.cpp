@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "IControls.h"
-#include "graphics_headless.h"
+#include "windowless_graphics.h"
 
 using namespace rztest;
 
@@ -101,6 +101,7 @@ protected:
         WriteFramesPNG(sFolder + "/frames@2x.png", 8, 8, {kGreen, kYellow});
         WriteFramesPNG(sFolder + "/single.png", 4, 4, {kRed, kBlue});
         WriteJPEG(sFolder + "/back.jpg", 6, 6, 200, 100, 50);
+        WriteJPEG(sFolder + "/back@2x.jpg", 12, 12, 40, 80, 160);
         WriteBytes(sFolder + "/damaged.png", "\x89PNG\r\n\x1a\nthis is not a picture");
         WriteBytes(sFolder + "/damaged.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "truncated");
         WriteBytes(sFolder + "/noise.png", "GIF89a");
@@ -128,7 +129,7 @@ protected:
 
     static std::string sFolder;
     RecordingDelegate delegate;
-    HeadlessGraphics ui;
+    WindowlessGraphics ui;
     cairo_surface_t* surface = nullptr;
 };
 
@@ -193,16 +194,23 @@ TEST_F(GraphicsDrawing, DoubleResolutionPictureFromOneAndAHalf) {
     }
 }
 
-TEST_F(GraphicsDrawing, JpegPicturesDecode) {
+TEST_F(GraphicsDrawing, JpegPicturesDecodeWithTheirVariant) {
     const IBitmap back = ui.LoadBitmap(Path("back.jpg").c_str());
     ASSERT_TRUE(back.IsValid());
     EXPECT_EQ(back.W(), 6.f);
     ui.AttachControl(new IBitmapControl(0, 0, back));
-    Render();
-    const uint32_t p = Pixel(3, 3);
-    EXPECT_NEAR(static_cast<int>((p >> 16) & 255), 200, 3);
-    EXPECT_NEAR(static_cast<int>((p >> 8) & 255), 100, 3);
-    EXPECT_NEAR(static_cast<int>(p & 255), 50, 3);
+    struct Case {
+        float scale;
+        int r, g, b;
+    } const kCases[] = {{1.f, 200, 100, 50}, {2.f, 40, 80, 160}};
+    for (const Case& c : kCases) {
+        ui.Resize(20, 20, c.scale);
+        Render();
+        const uint32_t p = Pixel(3, 3);
+        EXPECT_NEAR(static_cast<int>((p >> 16) & 255), c.r, 3) << c.scale;
+        EXPECT_NEAR(static_cast<int>((p >> 8) & 255), c.g, 3) << c.scale;
+        EXPECT_NEAR(static_cast<int>(p & 255), c.b, 3) << c.scale;
+    }
 }
 
 TEST_F(GraphicsDrawing, MissingOrDamagedPicturesAndFontsDrawNothingAndHarmNothing) {
@@ -231,7 +239,7 @@ TEST_F(GraphicsDrawing, MissingOrDamagedPicturesAndFontsDrawNothingAndHarmNothin
 
 TEST_F(GraphicsDrawing, PicturesAreSharedThroughTheProcess) {
     RecordingDelegate otherDelegate(1);
-    HeadlessGraphics other(otherDelegate, 20, 20);
+    WindowlessGraphics other(otherDelegate, 20, 20);
     const IBitmap first = ui.LoadBitmap(Path("frames.png").c_str(), 2);
     const IBitmap second = other.LoadBitmap(Path("frames.png").c_str(), 2);
     EXPECT_EQ(first.GetAPIBitmap(1.f), second.GetAPIBitmap(1.f));
@@ -249,7 +257,7 @@ TEST_F(GraphicsDrawing, EditorsOnSeveralThreadsShareOnePictureAndFont) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             RecordingDelegate d(1);
-            HeadlessGraphics g(d, 10, 10);
+            WindowlessGraphics g(d, 10, 10);
             pictures[t] = g.LoadBitmap(Path("race.png").c_str()).GetAPIBitmap(1.f);
             fonts[t] = haveFont && g.LoadFont("Roboto-Regular.ttf", kRoboto);
         });
@@ -332,7 +340,8 @@ TEST_F(GraphicsDrawing, TrianglesAndRectanglesFillAndStayInsideTheirControl) {
 TEST_F(GraphicsDrawing, OffscreenRenderingWritesAPngOfWindowSize) {
     ui.SetScaleConstraints(0.25f, 2.f);
     ui.AttachControl(new IBitmapControl(0, 0, ui.LoadBitmap(Path("back.jpg").c_str())));
-    for (float scale : {0.5f, 1.f, 2.f}) {
+    // The red channel of the picture drawn: the double-resolution one at 2.
+    for (auto [scale, red] : {std::make_pair(0.5f, 200), std::make_pair(1.f, 200), std::make_pair(2.f, 40)}) {
         ui.Resize(20, 10, scale);
         const std::string out = Path("shot.png");
         ASSERT_TRUE(ui.WritePNG(out.c_str()));
@@ -340,7 +349,7 @@ TEST_F(GraphicsDrawing, OffscreenRenderingWritesAPngOfWindowSize) {
         ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_width(shot), static_cast<int>(20 * scale));
         EXPECT_EQ(cairo_image_surface_get_height(shot), static_cast<int>(10 * scale));
-        EXPECT_NEAR(static_cast<int>((PixelAt(shot, 1, 1) >> 16) & 255), 200, 3) << scale;
+        EXPECT_NEAR(static_cast<int>((PixelAt(shot, 1, 1) >> 16) & 255), red, 3) << scale;
         cairo_surface_destroy(shot);
     }
     EXPECT_FALSE(ui.WritePNG(Path("no/such/folder/shot.png").c_str()));

@@ -2,114 +2,11 @@
 // at the layout's positions scaled to the window (a click lands a few units inside a control's
 // top-left corner): what reaches the host, what the window shows, and the program it selects.
 
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "host/runloop.h"
-#include "host/viewwindow.h"
-#include "host_bundle.h"
-#include "pluginterfaces/gui/iplugview.h"
-// Last: Xlib's headers define macros (Status, Bool) that the host's names would meet.
-#include "xdisplay.h"
+#include "host_editor_window.h"
 
 namespace {
 
-using namespace Steinberg;
-using Edit = rzhost::ComponentHandler::Edit;
-using EditKind = rzhost::ComponentHandler::EditKind;
-
-constexpr float kDesignWidth = 1360.f;
-constexpr int kInside = 4;
-
-// Parameter identifiers of the controls the tests use.
-constexpr Vst::ParamID kVolumePercussive = 0, kVolumeEnsemble = 1, kPercSustain = 12, kPercTremoloSpeed = 18,
-                       kChorusPhaseEnsemble = 30, kVolumeBrass = 35;
-
-class EditorInHost : public BundleTest {
-protected:
-    void SetUp() override {
-        BundleTest::SetUp();
-        display = xdisplay::TestDisplay::Get().display();
-        host->setRunLoop(runLoop);
-        ASSERT_EQ(factory->setHostContext(host), kResultOk);
-        Open(plugin);
-        view = owned(plugin.controller()->createView(Vst::ViewType::kEditor));
-        ASSERT_TRUE(view);
-        window = std::make_unique<rzhost::ViewWindow>(*runLoop);
-        ASSERT_TRUE(window->open(view, "RZ").ok());
-        settle();
-    }
-
-    void TearDown() override {
-        if (window) window->close();
-        window.reset();
-        view = nullptr;
-        plugin.teardown();
-        BundleTest::TearDown();
-    }
-
-    void pump() {
-        runLoop->runOnce(5);
-        window->handleEvents();
-    }
-    // Lets the editor take its input and draw a few frames.
-    void settle(int ms = 200) {
-        const auto end = xdisplay::Clock::now() + std::chrono::milliseconds(ms);
-        while (xdisplay::Clock::now() < end) pump();
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        return xdisplay::WaitUntil(
-            done, [&] { pump(); }, 5000);
-    }
-
-    // A design coordinate in window pixels.
-    int at(float design) const { return static_cast<int>(design * window->getWidth() / kDesignWidth); }
-    unsigned long win() const { return window->getWindow(); }
-
-    void click(int x, int y, unsigned button = 1) {
-        input.Click(win(), at(x + kInside), at(y + kInside), button);
-        settle();
-    }
-    void drag(int x, int y, int toX, int toY) {
-        input.Drag(win(), at(x + kInside), at(y + kInside), at(toX), at(toY));
-        settle();
-    }
-
-    // The window's pixels over a design rectangle.
-    std::vector<uint32_t> pixels(int l, int t, int r, int b) {
-        std::vector<uint32_t> shown;
-        for (int y = at(t); y < at(b); ++y)
-            for (int x = at(l); x < at(r); ++x) shown.push_back(xdisplay::Pixel(display, win(), x, y));
-        return shown;
-    }
-
-    // The current program and its name, from the state the host would store.
-    std::pair<int, std::string> program() {
-        std::vector<char> state;
-        if (plugin.getState(state) != kResultOk || state.size() < 16) return {-1, ""};
-        int32 index = 0, length = 0;
-        std::memcpy(&index, state.data() + 8, 4);
-        std::memcpy(&length, state.data() + 12, 4);
-        if (length < 0 || 16 + static_cast<size_t>(length) > state.size()) return {index, ""};
-        return {index, std::string(state.data() + 16, static_cast<size_t>(length)).c_str()};
-    }
-
-    std::vector<Edit> editsOf(Vst::ParamID id) {
-        std::vector<Edit> of;
-        for (const Edit& e : plugin.handler().edits())
-            if (e.id == id) of.push_back(e);
-        return of;
-    }
-
-    Display* display = nullptr;
-    xdisplay::Input input{xdisplay::TestDisplay::Get().display()};
-    IPtr<rzhost::RunLoop> runLoop = owned(new rzhost::RunLoop);
-    rzhost::Plugin plugin;
-    IPtr<IPlugView> view;
-    std::unique_ptr<rzhost::ViewWindow> window;
-};
+using namespace hosteditor;
 
 TEST_F(EditorInHost, OpensAtTheRememberedSizeWithThePictureDrawn) {
     EXPECT_EQ(window->getWidth(), 680);

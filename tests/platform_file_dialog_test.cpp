@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -180,7 +182,29 @@ public:
     int EventFd() const override { return -1; }
     int MsUntilNextFrame() const override { return 10; }
     void Service() override { ++serviced; }
+    std::weak_ptr<const void> GetLifeToken() const override { return mLife; }
     int serviced = 0;
+
+private:
+    std::shared_ptr<const void> mLife = std::make_shared<bool>(true);
+};
+
+// A pump whose editor is closed, and the pump deleted with it, during one of its services: what a
+// host closing the view from a callback does.
+class ClosingPump : public ModalPump {
+public:
+    ClosingPump(int& serviced, int closeAt) : mServiced(serviced), mCloseAt(closeAt) {}
+    int EventFd() const override { return -1; }
+    int MsUntilNextFrame() const override { return 10; }
+    void Service() override {
+        if (++mServiced == mCloseAt) delete this;
+    }
+    std::weak_ptr<const void> GetLifeToken() const override { return mLife; }
+
+private:
+    int& mServiced;
+    int mCloseAt;
+    std::shared_ptr<const void> mLife = std::make_shared<bool>(true);
 };
 
 TEST_F(HelperPrograms, TheEditorIsServicedWhileTheDialogIsOpen) {
@@ -189,6 +213,16 @@ TEST_F(HelperPrograms, TheEditorIsServicedWhileTheDialogIsOpen) {
     const FileDialogAnswer answer = FileDialog::Run({EFileAction::Open, "/", "", "fxp"}, &pump);
     EXPECT_EQ(answer.file, "/f.fxp");
     EXPECT_GE(pump.serviced, 10);
+}
+
+TEST_F(HelperPrograms, ADialogWhoseEditorClosedEndsAtOnceAndIsNotServicedAgain) {
+    WriteHelper("zenity", "/bin/sleep 5; printf '/f.fxp\\n'");
+    int serviced = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const FileDialogAnswer answer = FileDialog::Run({EFileAction::Open, "/", "", "fxp"}, new ClosingPump(serviced, 3));
+    EXPECT_TRUE(answer.file.empty());
+    EXPECT_EQ(serviced, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(HelperPrograms, BrowserIsStartedDetachedWithTheUrlAsOneArgument) {

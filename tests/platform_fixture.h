@@ -23,7 +23,7 @@
 #include "IPlugParameter.h"
 #include "IPlugStructs.h"
 #include "Platform/EditorRunLoop.h"
-#include "graphics_headless.h"
+#include "windowless_graphics.h"
 
 namespace platformtest {
 

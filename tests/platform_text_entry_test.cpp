@@ -7,6 +7,8 @@
 
 #include <X11/keysym.h>
 
+#include <fstream>
+
 namespace {
 
 using namespace platformtest;
@@ -16,7 +18,7 @@ protected:
     PlatformTextEntry() {
         extraControls.push_back([this] {
             opener = new ModalOpener(IRECT(100, 200, 300, 230), [this](ModalOpener& self) {
-                UI()->CreateTextEntry(self, IText(16.f, COLOR_BLACK), self.GetRECT(), initial.c_str(), maxLength);
+                UI()->CreateTextEntry(self, style, self.GetRECT(), initial.c_str(), maxLength);
             });
             return opener;
         });
@@ -47,6 +49,13 @@ protected:
         loop.RunFor(20);
     }
 
+    // A heavy face that the layout registers as the editor's own font.
+    void Layout(IGraphics& g) override {
+        EditorFixture::Layout(g);
+        g.LoadFont("heavy", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Black.ttf");
+    }
+
+    IText style{16.f, COLOR_BLACK};
     std::string initial;
     int maxLength = -1;
     ModalOpener* opener = nullptr;
@@ -93,14 +102,7 @@ TEST_F(PlatformTextEntry, LiesOverItsRectangleInTheFieldColours) {
     UI()->Resize(400, 300, 2.f);  // the rectangle is in design units
     loop.RunFor(50);
     InputScript user([&](Display* sd, Input& in) {
-        Window field = 0;
-        WaitUntil([&] {
-            Window root, parentReturn, *children = nullptr;
-            unsigned n = 0;
-            if (XQueryTree(sd, editor, &root, &parentReturn, &children, &n) && n > 0) field = children[0];
-            if (children) XFree(children);
-            return field != 0 && IsShown(sd, field);
-        });
+        const Window field = WaitForField(sd);
         int x = 0, y = 0, editorX = 0, editorY = 0, width = 0, height = 0;
         WindowOrigin(sd, field, x, y);
         WindowOrigin(sd, editor, editorX, editorY);
@@ -114,6 +116,40 @@ TEST_F(PlatformTextEntry, LiesOverItsRectangleInTheFieldColours) {
     EXPECT_TRUE(loop.RunUntil([&] { return user.Finished(); }, 20000));
     EXPECT_TRUE(user.Succeeded());
     EXPECT_TRUE(opener->texts.empty());
+}
+
+// The field writes in the font of its style: a heavy face puts far more ink on the screen than the
+// desktop's regular one.
+TEST_F(PlatformTextEntry, WritesInTheFontOfItsStyle) {
+    const std::string inkFile = (folder / "ink").string();
+    initial = "mmmmmmmm";
+    struct Case {
+        const char* fontID;
+        int ink;
+    } cases[] = {{"", 0}, {"heavy", 0}};
+    ASSERT_NE(Open(), 0u);
+    for (Case& c : cases) {
+        style.SetFont(c.fontID);
+        Edit([&](Display* sd, Input& in, Window field) {
+            int width = 0, height = 0;
+            WindowSize(sd, field, width, height);
+            const bool drawn = WaitUntil([&] { return Pixel(sd, field, width - 3, 3) == 0xFFFFFF; });
+            int x = 0, y = 0;
+            WindowOrigin(sd, field, x, y);
+            XImage* image = XGetImage(sd, DefaultRootWindow(sd), x, y, width, height, AllPlanes, ZPixmap);
+            int ink = 0;
+            for (int row = 0; image && row < height; ++row)
+                for (int column = 0; column < width; ++column)
+                    ink += ColourDistance(XGetPixel(image, column, row) & 0xFFFFFF, 0) < 0x60;
+            if (image) XDestroyImage(image);
+            std::ofstream(inkFile) << ink;
+            in.Key(XK_Escape);
+            return drawn;
+        });
+        std::ifstream(inkFile) >> c.ink;
+    }
+    EXPECT_GT(cases[0].ink, 0);
+    EXPECT_GT(cases[1].ink, cases[0].ink * 5 / 4) << cases[0].ink << " " << cases[1].ink;
 }
 
 TEST_F(PlatformTextEntry, AClickOutsideCommits) {

@@ -154,13 +154,20 @@ ChildProcess::Result ChildProcess::Run(const std::vector<std::string>& argv, Mod
         return result;
     }
 
+    const std::weak_ptr<const void> pumpAlive = pump ? pump->GetLifeToken() : std::weak_ptr<const void>();
     bool open = true;
     while (open) {
         pollfd fds[2] = {{output[0], POLLIN, 0}, {pump ? pump->EventFd() : -1, POLLIN, 0}};
         const int timeout = pump ? pump->MsUntilNextFrame() : -1;
         if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadAvailable(output[0], result, open);
-        if (pump) pump->Service();
+        if (!pump) continue;
+        pump->Service();
+        if (pumpAlive.expired()) {
+            // The editor that asked is gone: so is its question.
+            kill(pid, SIGTERM);
+            break;
+        }
     }
     close(output[0]);
     Reap(pid, result);

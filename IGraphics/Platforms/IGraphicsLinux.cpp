@@ -190,12 +190,15 @@ void IGraphicsLinux::OnReadable() {
 }
 
 void IGraphicsLinux::ProcessEvents() {
+    const LifeToken alive = GetLifeToken();
+    const std::shared_ptr<const void> displayHold = mConnection.Hold();  // outlives the trap
     Display* d = mConnection.Get();
     XErrorTrap trap(d);
     while (mWindow && XPending(d)) {
         XEvent event;
         XNextEvent(d, &event);
         Dispatch(event);
+        if (alive.expired()) return;  // a control's action made the host close the editor
         if (!mConnection.IsUsable()) break;
     }
     if (mConnection.IsUsable() && trap.Failed() && mWindow) {
@@ -353,17 +356,20 @@ void IGraphicsLinux::Service() {
         OnWindowLost();
         return;
     }
+    const LifeToken alive = GetLifeToken();
     ProcessEvents();
-    if (mWindow && Clock::now() >= mNextFrame) OnFrame();
+    if (!alive.expired() && mWindow && Clock::now() >= mNextFrame) OnFrame();
 }
 
 bool IGraphicsLinux::RunModal(XEventSink& sink, const std::function<bool()>& finished) {
+    const LifeToken alive = GetLifeToken();
     XEventSink* outer = mModalSink;
     mModalSink = &sink;
     while (mWindow && !finished()) {
         pollfd p{EventFd(), POLLIN, 0};
         poll(&p, 1, MsUntilNextFrame());
         Service();
+        if (alive.expired()) return false;
     }
     mModalSink = outer;
     return mWindow != 0;
@@ -453,9 +459,10 @@ IPopupMenu* IGraphicsLinux::CreatePlatformPopupMenu(IPopupMenu& menu, const IREC
 void IGraphicsLinux::CreatePlatformTextEntry(IControl& caller, const IText& style, const IRECT& bounds,
                                              const char* initial, int maxLength) {
     if (!mWindow) return;
-    XTextEntry entry(*this, style, bounds, GetTotalScale(), initial, maxLength);
+    const LifeToken alive = GetLifeToken();
+    XTextEntry entry(*this, style, GetFontFace(style.mFont), bounds, GetTotalScale(), initial, maxLength);
     std::string text;
-    if (entry.Run(text)) SetTextFromTextEntry(caller, text.c_str());
+    if (entry.Run(text) && !alive.expired()) SetTextFromTextEntry(caller, text.c_str());
 }
 
 int IGraphicsLinux::ShowMessageBox(const char* title, const char* text, EMsgBoxType type) {
@@ -469,10 +476,12 @@ void IGraphicsLinux::PromptForFile(WDL_String& fileName, WDL_String& path, EFile
     request.folder = path.Get();
     request.name = fileName.Get();
     request.extension = extension ? extension : "";
+    const LifeToken alive = GetLifeToken();
     mInFileDialog = true;
     const FileDialogAnswer answer = FileDialog::Run(request, mWindow ? this : nullptr);
-    mInFileDialog = false;
     fileName.Set("");
+    if (alive.expired()) return;  // nobody is left to take the file
+    mInFileDialog = false;
     if (answer.helperMissing) {
         ShowMessageBox(action == EFileAction::Save ? "Save File" : "Open File",
                        FileDialog::MissingHelperMessage().c_str(), kMB_OK);

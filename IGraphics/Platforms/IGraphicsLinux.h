@@ -2,7 +2,9 @@
 // The drawing context on Linux: the editor is an X11 child window of the host's window, on a
 // display connection of its own that the host's run loop watches, drawn by a frame timer on the
 // same loop into a back buffer. Menus, text fields and message boxes are windows of the same
-// connection with local loops that keep the editor painting.
+// connection with local loops that keep the editor painting. Whatever such a loop runs may close
+// and delete the editor (a host closing the view from a callback): every loop holds the editor's
+// life token and touches nothing of it once the token has expired.
 
 #include <chrono>
 
@@ -16,7 +18,7 @@
 namespace iplug {
 namespace igraphics {
 
-class IGraphicsLinux final : public IGraphics, public ModalPump, public XModalHost {
+class IGraphicsLinux : public IGraphics, public ModalPump, public XModalHost {
 public:
     IGraphicsLinux(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
     ~IGraphicsLinux() override;
@@ -35,9 +37,11 @@ public:
     int EventFd() const override { return mConnection.Fd(); }
     int MsUntilNextFrame() const override;
     void Service() override;
+    std::weak_ptr<const void> GetLifeToken() const override { return IGraphics::GetLifeToken(); }
 
     // XModalHost
     Display* GetDisplay() const override { return mConnection.Get(); }
+    std::shared_ptr<const void> HoldDisplay() const override { return mConnection.Hold(); }
     Window GetEditorWindow() const override { return mWindow; }
     Window GetHostTopLevel() override;
     float GetScreenScale() const override { return IGraphics::GetScreenScale(); }

@@ -41,7 +41,7 @@ cairo_font_face_t* Face() {
 }  // namespace
 
 void UIFont::Select(cairo_t* cr) const {
-    cairo_set_font_face(cr, Face());
+    cairo_set_font_face(cr, mFace ? mFace->GetCairoFace() : Face());
     cairo_set_font_size(cr, mSize);
 }
 

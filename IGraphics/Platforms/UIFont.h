@@ -1,7 +1,8 @@
 #pragma once
 // The font of the platform's own windows (menus, message boxes, text fields), measured and drawn
-// with Cairo.
+// with Cairo: the desktop's, or a face of the editor's own (a text field in its control's style).
 
+#include <memory>
 #include <string>
 
 typedef struct _cairo cairo_t;
@@ -9,9 +10,13 @@ typedef struct _cairo cairo_t;
 namespace iplug {
 namespace igraphics {
 
+class IFontFace;
+
 class UIFont {
 public:
-    explicit UIFont(double pixelSize) : mSize(pixelSize) {}
+    // Without a face, the editor's font file or a font every desktop has.
+    explicit UIFont(double pixelSize, std::shared_ptr<const IFontFace> face = nullptr)
+        : mSize(pixelSize), mFace(std::move(face)) {}
 
     void Select(cairo_t* cr) const;
     // The advance of the text in pixels.
@@ -34,6 +39,7 @@ public:
 
 private:
     double mSize;
+    std::shared_ptr<const IFontFace> mFace;
 };
 
 }  // namespace igraphics

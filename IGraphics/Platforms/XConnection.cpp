@@ -37,48 +37,50 @@ private:
 
 bool XConnection::Open() {
     Close();
-    mDisplay = XOpenDisplay(nullptr);
-    mBroken = false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
     // Xlib ends the process after an I/O error unless the connection has an exit handler that
     // returns; with one it marks the connection dead instead.
-    if (mDisplay) XSetIOErrorExitHandler(mDisplay, KeepRunning, nullptr);
-    return mDisplay != nullptr;
+    XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+    mLink = std::make_shared<Link>();
+    mLink->display = display;
+    return true;
 }
 
-void XConnection::Close() {
-    if (!mDisplay) return;
+void XConnection::Close() { mLink.reset(); }
+
+int XConnection::Fd() const { return mLink ? ConnectionNumber(mLink->display) : -1; }
+
+bool XConnection::IsUsable() { return mLink && mLink->IsUsable(); }
+
+XConnection::Link::~Link() {
     if (IsUsable()) {
-        XCloseDisplay(mDisplay);
-    } else {
-        const SigpipeBlocked quiet;
-        const XIOErrorHandler previous = XSetIOErrorHandler(IgnoreIOError);
-        XCloseDisplay(mDisplay);
-        XSetIOErrorHandler(previous);
+        XCloseDisplay(display);
+        return;
     }
-    mDisplay = nullptr;
-    mBroken = false;
-}
-
-int XConnection::Fd() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
-
-bool XConnection::IsUsable() {
-    if (!mDisplay) return false;
-    if (mBroken) return false;
-    pollfd p{ConnectionNumber(mDisplay), POLLIN, 0};
-    bool broken = poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL));
-    if (!broken && (p.revents & POLLIN)) {
-        char byte;
-        broken = recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-    }
-    if (broken) RetireBrokenConnection();
-    return !broken;
-}
-
-void XConnection::RetireBrokenConnection() {
-    mBroken = true;
     const SigpipeBlocked quiet;
     const XIOErrorHandler previous = XSetIOErrorHandler(IgnoreIOError);
-    XSync(mDisplay, False);  // meets the end of the stream: Xlib marks the connection dead
+    XCloseDisplay(display);
+    XSetIOErrorHandler(previous);
+}
+
+bool XConnection::Link::IsUsable() {
+    if (broken) return false;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    bool lost = poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL));
+    if (!lost && (p.revents & POLLIN)) {
+        char byte;
+        lost = recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+    if (lost) RetireBrokenConnection();
+    return !lost;
+}
+
+void XConnection::Link::RetireBrokenConnection() {
+    broken = true;
+    const SigpipeBlocked quiet;
+    const XIOErrorHandler previous = XSetIOErrorHandler(IgnoreIOError);
+    XSync(display, False);  // meets the end of the stream: Xlib marks the connection dead
     XSetIOErrorHandler(previous);
 }
 

@@ -8,15 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CairoColour.h"
 #include "Platforms/XErrorTrap.h"
 
 namespace iplug {
 namespace igraphics {
 namespace {
-
-void SetSource(cairo_t* cr, unsigned rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
 
 constexpr unsigned kBackground = 0xF0F0F0;
 constexpr unsigned kText = 0x1A1A1A;
@@ -29,6 +26,7 @@ constexpr unsigned kPressedButton = 0xD0D8E8;
 
 XMessageBox::XMessageBox(XModalHost& host, const std::string& title, const std::string& message, EMsgBoxType type)
     : mHost(host),
+      mDisplayHold(host.HoldDisplay()),
       mDisplay(host.GetDisplay()),
       mType(type == kMB_YESNO ? kMB_YESNO : kMB_OK),
       mLayout(title, message, mType, host.GetScreenScale()) {}
@@ -163,9 +161,9 @@ void XMessageBox::Draw() {
     if (!surface) return;
     const float s = mHost.GetScreenScale() > 0.f ? mHost.GetScreenScale() : 1.f;
     cairo_t* cr = cairo_create(surface);
-    SetSource(cr, kBackground);
+    SetSourceRGB(cr, kBackground);
     cairo_paint(cr);
-    SetSource(cr, kText);
+    SetSourceRGB(cr, kText);
     const float margin = MessageBoxLayout::kMargin * s;
     if (!mLayout.Title().empty()) {
         mLayout.TitleFont().Select(cr);
@@ -183,14 +181,14 @@ void XMessageBox::Draw() {
     }
     for (const MessageBoxLayout::Button& button : mLayout.Buttons()) {
         const IRECT& r = button.rect;
-        SetSource(cr, button.result == EnterAnswer() ? kDefaultFrame : kButtonFrame);
+        SetSourceRGB(cr, button.result == EnterAnswer() ? kDefaultFrame : kButtonFrame);
         cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
         cairo_fill(cr);
-        SetSource(cr, button.result == mPressed ? kPressedButton : kButton);
+        SetSourceRGB(cr, button.result == mPressed ? kPressedButton : kButton);
         const double frame = button.result == EnterAnswer() ? 2.0 * s : 1.0 * s;
         cairo_rectangle(cr, r.L + frame, r.T + frame, r.W() - 2 * frame, r.H() - 2 * frame);
         cairo_fill(cr);
-        SetSource(cr, kText);
+        SetSourceRGB(cr, kText);
         const double labelWidth = mLayout.Font().Measure(button.label);
         cairo_move_to(cr, r.L + (r.W() - labelWidth) / 2, r.MH() + mLayout.Font().Ascent() * 0.38);
         cairo_show_text(cr, button.label.c_str());

@@ -4,6 +4,7 @@
 // Enter answers OK or Yes, Escape (or closing the window) OK or No. It runs on the editor's
 // connection, so the editor keeps painting while it waits.
 
+#include <memory>
 #include <string>
 
 #include "IGraphicsStructs.h"
@@ -34,6 +35,8 @@ private:
     int EnterAnswer() const { return mType == kMB_YESNO ? kYES : kOK; }
 
     XModalHost& mHost;
+    // Declared first, let go of last: the display outlives this window's own X resources.
+    std::shared_ptr<const void> mDisplayHold;
     Display* mDisplay;
     EMsgBoxType mType;
     MessageBoxLayout mLayout;

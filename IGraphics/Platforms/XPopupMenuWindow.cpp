@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CairoColour.h"
 #include "Platforms/XErrorTrap.h"
 #include "Platforms/XInputGrab.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr long kMenuEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
 // Moving this far with the button still held after the menu opened makes the release a choice.
 constexpr int kDragDistance = 4;
-
-void SetSource(cairo_t* cr, unsigned rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
 
 constexpr unsigned kBackground = 0xF4F4F4;
 constexpr unsigned kFrame = 0x8C8C8C;
@@ -34,7 +31,7 @@ constexpr unsigned kSeparator = 0xC8C8C8;
 }  // namespace
 
 XPopupMenuWindow::XPopupMenuWindow(XModalHost& host, IPopupMenu& menu)
-    : mHost(host), mDisplay(host.GetDisplay()), mRoot(menu) {}
+    : mHost(host), mDisplayHold(host.HoldDisplay()), mDisplay(host.GetDisplay()), mRoot(menu) {}
 
 XPopupMenuWindow::~XPopupMenuWindow() {
     XErrorTrap trap(mDisplay);
@@ -119,9 +116,9 @@ void XPopupMenuWindow::DrawLevel(Level& level) {
     const PopupMenuLayout& layout = level.layout;
     const float s = layout.Scale();
     cairo_t* cr = cairo_create(surface);
-    SetSource(cr, kFrame);
+    SetSourceRGB(cr, kFrame);
     cairo_paint(cr);
-    SetSource(cr, kBackground);
+    SetSourceRGB(cr, kBackground);
     cairo_rectangle(cr, s, s, layout.Width() - 2 * s, layout.Height() - 2 * s);
     cairo_fill(cr);
     layout.Font().Select(cr);
@@ -130,18 +127,18 @@ void XPopupMenuWindow::DrawLevel(Level& level) {
         const IPopupMenu::Item* item = level.menu->GetItem(i);
         const IRECT& r = layout.ItemRect(i);
         if (item->GetIsSeparator()) {
-            SetSource(cr, kSeparator);
+            SetSourceRGB(cr, kSeparator);
             cairo_rectangle(cr, r.L + 4 * s, std::floor(r.MH()), r.W() - 8 * s, std::max(1.f, std::floor(s)));
             cairo_fill(cr);
             continue;
         }
         const bool highlighted = i == level.highlighted;
         if (highlighted) {
-            SetSource(cr, kHighlight);
+            SetSourceRGB(cr, kHighlight);
             cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
             cairo_fill(cr);
         }
-        SetSource(cr, !item->GetEnabled() ? kDisabledText : highlighted ? kHighlightText : kText);
+        SetSourceRGB(cr, !item->GetEnabled() ? kDisabledText : highlighted ? kHighlightText : kText);
         if (item->GetChecked()) {
             const double cx = r.L + PopupMenuLayout::kCheckColumn * s / 2.0, cy = r.MH();
             cairo_set_line_width(cr, 1.8 * s);

@@ -55,6 +55,8 @@ private:
     void OnKey(XKeyEvent& event);
 
     XModalHost& mHost;
+    // Declared first, let go of last: the display outlives this window's own X resources.
+    std::shared_ptr<const void> mDisplayHold;
     Display* mDisplay;
     IPopupMenu& mRoot;
     std::vector<std::unique_ptr<Level>> mLevels;

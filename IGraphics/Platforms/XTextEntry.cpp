@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CairoColour.h"
 #include "Platforms/XErrorTrap.h"
 #include "Platforms/XInputGrab.h"
 #include "Platforms/XKeyTranslation.h"
@@ -15,19 +16,16 @@ namespace {
 
 constexpr unsigned kSelection = 0x9DBEF0;
 
-void SetSource(cairo_t* cr, const IColor& color) {
-    cairo_set_source_rgba(cr, color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0);
-}
-
 }  // namespace
 
-XTextEntry::XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds, float scale, const char* initial,
-                       int maxLength)
+XTextEntry::XTextEntry(XModalHost& host, const IText& style, std::shared_ptr<const IFontFace> face, const IRECT& bounds,
+                       float scale, const char* initial, int maxLength)
     : mHost(host),
+      mDisplayHold(host.HoldDisplay()),
       mDisplay(host.GetDisplay()),
       mStyle(style),
       mModel(initial ? initial : "", maxLength),
-      mFont(std::max(1.0, static_cast<double>(style.mSize) * scale)) {
+      mFont(std::max(1.0, static_cast<double>(style.mSize) * scale), std::move(face)) {
     mX = static_cast<int>(std::floor(bounds.L * scale));
     mY = static_cast<int>(std::floor(bounds.T * scale));
     mWidth = std::max(1, static_cast<int>(std::ceil(bounds.R * scale)) - mX);
@@ -109,7 +107,7 @@ void XTextEntry::Draw() {
     cairo_surface_t* surface = mBuffer.Surface();
     if (!surface) return;
     cairo_t* cr = cairo_create(surface);
-    SetSource(cr, mStyle.mTextEntryBGColor);
+    SetSourceColor(cr, mStyle.mTextEntryBGColor);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -136,7 +134,7 @@ void XTextEntry::Draw() {
         cairo_rectangle(cr, x, (mHeight - mFont.LineHeight()) / 2, textWidth, mFont.LineHeight());
         cairo_fill(cr);
     }
-    SetSource(cr, mStyle.mTextEntryFGColor);
+    SetSourceColor(cr, mStyle.mTextEntryFGColor);
     cairo_move_to(cr, x, baseline);
     cairo_show_text(cr, text.c_str());
     if (!mModel.AllSelected() || text.empty()) {

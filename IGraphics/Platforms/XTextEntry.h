@@ -3,6 +3,7 @@
 // of a text style, holding the keyboard and pointer while it is open. Enter or a click outside
 // commits, Escape cancels; the editing itself follows the toolkit's text-entry model.
 
+#include <memory>
 #include <string>
 
 #include "IGraphicsStructs.h"
@@ -16,9 +17,10 @@ namespace igraphics {
 
 class XTextEntry : public XEventSink {
 public:
-    // `bounds` in design units of the editor at `scale`.
-    XTextEntry(XModalHost& host, const IText& style, const IRECT& bounds, float scale, const char* initial,
-               int maxLength);
+    // `bounds` in design units of the editor at `scale`; `face` is the style's font, the desktop's
+    // when none.
+    XTextEntry(XModalHost& host, const IText& style, std::shared_ptr<const IFontFace> face, const IRECT& bounds,
+               float scale, const char* initial, int maxLength);
     ~XTextEntry() override;
     XTextEntry(const XTextEntry&) = delete;
     XTextEntry& operator=(const XTextEntry&) = delete;
@@ -32,6 +34,8 @@ private:
     void Draw();
 
     XModalHost& mHost;
+    // Declared first, let go of last: the display outlives this window's own X resources.
+    std::shared_ptr<const void> mDisplayHold;
     Display* mDisplay;
     IText mStyle;
     ITextEntryModel mModel;
