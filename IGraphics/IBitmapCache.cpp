@@ -57,6 +57,12 @@ std::shared_ptr<const APIBitmap> IBitmapCache::Get(const std::string& path, int 
     return store.images.emplace(key, std::move(image)).first->second;
 }
 
+void IBitmapCache::Clear() {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.images.clear();
+}
+
 IBitmap IBitmapCache::LoadBitmap(const char* name, int nFrames) {
     if (!name || !*name) return IBitmap();
     std::shared_ptr<const APIBitmap> normal = LoadResource(name, 1);

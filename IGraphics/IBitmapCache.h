@@ -19,6 +19,11 @@ public:
 
     // Loads name (and its "@2x" variant) through the resource folders.
     static IBitmap LoadBitmap(const char* name, int nFrames);
+
+    // Lets go of every stored picture: called when the plug-in's library is about to be unloaded,
+    // so a host that unloads and loads it again does not keep the pictures of every earlier load.
+    // An editor still holding a picture keeps it until it lets go.
+    static void Clear();
 };
 
 }  // namespace igraphics

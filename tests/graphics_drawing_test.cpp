@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "IBitmapCache.h"
 #include "IControls.h"
 #include "windowless_graphics.h"
 
@@ -245,6 +246,12 @@ TEST_F(GraphicsDrawing, PicturesAreSharedThroughTheProcess) {
     EXPECT_EQ(first.GetAPIBitmap(1.f), second.GetAPIBitmap(1.f));
     EXPECT_EQ(first.GetAPIBitmap(2.f), second.GetAPIBitmap(2.f));
     EXPECT_NE(first.GetAPIBitmap(1.f), first.GetAPIBitmap(2.f));
+
+    // Before the library is unloaded the store lets go; a picture still held stays whole.
+    IBitmapCache::Clear();
+    const IBitmap afterClear = ui.LoadBitmap(Path("frames.png").c_str(), 2);
+    EXPECT_NE(afterClear.GetAPIBitmap(1.f), first.GetAPIBitmap(1.f));
+    EXPECT_EQ(afterClear.GetAPIBitmap(1.f)->W(), first.GetAPIBitmap(1.f)->W());
 }
 
 TEST_F(GraphicsDrawing, EditorsOnSeveralThreadsShareOnePictureAndFont) {

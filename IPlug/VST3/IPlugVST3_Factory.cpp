@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "IBitmapCache.h"
 #include "IPlugVST3.h"
 #include "Platform/RunLoop.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -45,7 +46,11 @@ public:
 }  // namespace iplug
 
 bool InitModule() { return true; }
-bool DeinitModule() { return true; }
+// The last exit before the library is unloaded: nothing of the plug-in is alive any more.
+bool DeinitModule() {
+    iplug::igraphics::IBitmapCache::Clear();
+    return true;
+}
 
 IPluginFactory* PLUGIN_API GetPluginFactory() {
     if (gPluginFactory) {
