@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev ccache
   libcurl4-openssl-dev
   openssl python3
+  valgrind
 )
 
 missing=()
