@@ -157,7 +157,14 @@ __attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, 
     const int toTop = tap.shift + kTopBits;
     std::uint32_t word = static_cast<std::uint32_t>(phases[tap.accumulator]) << toTop;
     const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
-    for (int i = 0; i < n; ++i, word += step) out[i] = tap.row[word >> kPositionShift];
+    // Four samples a step: a run's rows hold whole vectors, and the few samples past n that the last
+    // step may read land in the row's spare room, where nothing reads them.
+    for (int i = 0; i < n; i += 4, word += 4 * step) {
+        out[i] = tap.row[word >> kPositionShift];
+        out[i + 1] = tap.row[(word + step) >> kPositionShift];
+        out[i + 2] = tap.row[(word + 2 * step) >> kPositionShift];
+        out[i + 3] = tap.row[(word + 3 * step) >> kPositionShift];
+    }
 }
 
 inline void OscBank::advance(int n) noexcept {
