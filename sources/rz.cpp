@@ -313,11 +313,20 @@ void RZ::setEnvelopes() noexcept {
     const double ensembleSettings[4] = {variable ? ensembleAttack : kFixedEnsembleAttack, 0.0, 1.0,
                                         variable ? ensembleRelease : kFixedEnsembleRelease};
     for (Voice& voice : voices) voice.setEnvelopes(percussiveSettings, ensembleSettings);
+    switchRegisterLanes();
     swellEnvelope.setRetriggerThroughZero(true);
     swellEnvelope.setAttack(ensembleSettings[0]);
     swellEnvelope.setDecay(kSwellDecay);
     swellEnvelope.setSustain(1.0);
     swellEnvelope.setRelease(kSwellRelease);
+}
+
+void RZ::switchRegisterLanes() noexcept {
+    const bool electricPiano = registerOn[kElectricPiano], organ = registerOn[kOrgan];
+    const bool on[kNumRegisterFilters] = {
+        electricPiano, registerOn[kClavi],  registerOn[kPiano],    registerOn[kHarmonics], electricPiano, organ, organ,
+        organ,         registerOn[kChorus], registerOn[kStringsI], registerOn[kStringsII]};
+    for (int i = 0; i < kNumRegisterFilters; ++i) registerLanes.setOn(i, on[i]);
 }
 
 void RZ::OnReset() {
@@ -349,6 +358,7 @@ void RZ::configureFilters(double sampleRate) noexcept {
         registerFilters[i].setFrequencies(s.highPassHz, s.lowPassHz);
         registerFilters[i].setQs(s.highPassQ, s.lowPassQ);
     }
+    for (int i = 0; i < kNumRegisterFilters; ++i) registerLanes.load(i, registerFilters[i]);
     for (LowPass* tone : {&tonePercussive, &toneEnsemble}) {
         tone->setSampleRate(sampleRate);
         tone->setQ(kButterworth);

@@ -9,6 +9,7 @@
 #include "eglanes.h"
 #include "filter.h"
 #include "hplp.h"
+#include "hplplanes.h"
 #include "lfo.h"
 #include "oscbank.h"
 #include "rz.param.h"
@@ -86,9 +87,12 @@ private:
     void handleController(const iplug::IMidiMsg& msg) noexcept;
     void queueAdjusted(iplug::IMidiMsg msg) noexcept;
 
-    // Section voicing, once per sample.
-    double mixPercussive(const Signals& signals) noexcept;
-    double mixEnsemble(const Signals& signals) noexcept;
+    // Section voicing, once per sample: the Percussive and the Ensemble bus, each after its tone filter.
+    struct EnsembleSources;
+    EnsembleSources ensembleSources(const Signals& signals) const noexcept;
+    void mixSections(const Signals& signals, double& percussive, double& ensemble) noexcept;
+    // The register filters' lanes take the switches after every change of a register.
+    void switchRegisterLanes() noexcept;
 
     // Parameter mapping helpers.
     void updatePercussiveGains() noexcept;
@@ -137,7 +141,10 @@ private:
         kStringsIIFilter,
         kNumRegisterFilters
     };
+    // The filters' settings; they run in registerLanes, which takes them at every change of rate.
     std::array<HPLP, kNumRegisterFilters> registerFilters;
+    static constexpr int kRegisterLaneGroups = (kNumRegisterFilters + kLaneWidth - 1) / kLaneWidth;
+    HPLPLanes<kRegisterLaneGroups * kLaneWidth> registerLanes;
     LowPass tonePercussive;
     LowPass toneEnsemble;
     Chorus chorus;

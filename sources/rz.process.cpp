@@ -2,6 +2,7 @@
 // and the per-sample render with the stereo output stage.
 
 #include "rz.h"
+#include "rz.voicing.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -344,8 +345,8 @@ RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
         swellEnvelope.update();
         brassEnvelope.update();
         const Signals signals = signalRun.at(i);
-        const double p = mixPercussive(signals);
-        const double e = mixEnsemble(signals);
+        double p, e;
+        mixSections(signals, p, e);
         outputSample(p, e, left[i], right[i]);
         ++tickPosition;
     }

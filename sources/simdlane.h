@@ -32,6 +32,13 @@ RZ_LANE_INLINE LaneMask loadMask(const long long* p) noexcept {
 
 RZ_LANE_INLINE Lane broadcast(double x) noexcept { return Lane{x, x, x, x}; }
 
+// Four values into one vector. (Built through memory: the compiler would take a braced vector
+// built in a function without AVX for one read before it is written, and warn.)
+RZ_LANE_INLINE Lane laneOf(double a, double b, double c, double d) noexcept {
+    const double values[kLaneWidth] = {a, b, c, d};
+    return loadLane(values);
+}
+
 // Elements of `a` where the mask is set, of `b` elsewhere.
 RZ_LANE_INLINE Lane select(LaneMask mask, Lane a, Lane b) noexcept { return mask ? a : b; }
 
