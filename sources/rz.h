@@ -104,18 +104,21 @@ private:
 
     // The sample loop's working set for one run.
     struct VoiceRun {
-        int voice;
         int firstSlot;
         double gain;
         int percussiveKind, ensembleKind;  // which of gain and level are exactly 1
     };
     NoteSamples noteSamples;
     SignalRun signalRun;
-    EGLanes<kNumVoices> percussiveLanes, ensembleLanes;
-    alignas(32) double percussiveLevels[kRunLength][kNumVoices] = {};
-    alignas(32) double ensembleLevels[kRunLength][kNumVoices] = {};
+    // The sounding voices' envelopes, lane k for voiceRuns[k], and their levels through the run.
+    EGLanes<kNumVoices, kRunLength> percussiveLanes, ensembleLanes;
+    alignas(32) double percussiveLevels[kNumVoices][kRunLength] = {};
+    alignas(32) double ensembleLevels[kNumVoices][kRunLength] = {};
     std::array<VoiceRun, kNumVoices> voiceRuns{};
     int soundingVoiceCount = 0;
+    // Set whenever a voice or an envelope may have changed outside the lanes: at every tick, note
+    // event and block.
+    bool voicesChanged = true;
     std::array<bool, OscBank::kMidiNotes> noteSounding{};
     std::array<int, OscBank::kMidiNotes> soundingSlots{};
     std::array<OscBank::NoteTap, OscBank::kMidiNotes> soundingTaps{};

@@ -2,10 +2,11 @@
 // and the per-sample render with the stereo output stage.
 
 #include "rz.h"
-#include "rz.voicing.h"
 
 #include <algorithm>
 #include <cstdint>
+
+#include "rz.voicing.h"
 
 using iplug::IMidiMsg;
 
@@ -128,6 +129,7 @@ void RZ::doTickWork() noexcept {
     vibrato.update();
     updateBankPitches();
     for (Voice& v : voices) v.update();
+    voicesChanged = true;
     gatherSoundingNotes();
     const double speed = std::min(1.0, chorusSpeedBase + modWheelValue);
     chorus.lfo.setSpeed(kChorusMaxSpeedHz * speed * speed);
@@ -141,6 +143,8 @@ void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     double* right = outputs[1];
     std::fill(left, left + nFrames, 0.0);
     std::fill(right, right + nFrames, 0.0);
+    // Parameter hooks since the last block may have changed the envelopes' settings.
+    voicesChanged = true;
     const int ticks = effectiveTickLength();
     int done = 0;
     while (done < nFrames) {
@@ -213,6 +217,7 @@ void RZ::dispatchNoteEvents() noexcept {
         const IMidiMsg msg = noteEvents.Peek();
         noteEvents.Remove();
         dispatchNoteEvent(msg);
+        voicesChanged = true;
     }
 }
 
@@ -263,25 +268,25 @@ RZ_LANE_INLINE void addFootages(Lane* sums, const double (*rows)[kRunLength], in
     }
 }
 
-RZ_LANE_INLINE Lane levelsOf(const double (*levels)[RZ::kNumVoices], int first, int voice) noexcept {
-    return Lane{levels[first][voice], levels[first + 1][voice], levels[first + 2][voice], levels[first + 3][voice]};
-}
-
 }  // namespace
 
 void RZ::prepareVoices() noexcept {
-    soundingVoiceCount = 0;
+    int count = 0;
     for (int v = 0; v < kNumVoices; ++v) {
         Voice& voice = voices[v];
-        const bool active = voice.isActive();
-        percussiveLanes.load(v, active ? &voice.getPercussiveEnvelope() : nullptr);
-        ensembleLanes.load(v, active ? &voice.getEnsembleEnvelope() : nullptr);
-        if (!active) continue;
+        if (!voice.isActive()) continue;
+        percussiveLanes.load(count, &voice.getPercussiveEnvelope());
+        ensembleLanes.load(count, &voice.getEnsembleEnvelope());
         const bool gainIsOne = voice.getVelocityGain() == 1.0;
-        voiceRuns[soundingVoiceCount++] = {v, voice.getFirstSlot(), voice.getVelocityGain(),
-                                           factorKind(gainIsOne, percussiveLanes.staysAt(v, 1.0)),
-                                           factorKind(gainIsOne, ensembleLanes.staysAt(v, 1.0))};
+        voiceRuns[count] = {voice.getFirstSlot(), voice.getVelocityGain(),
+                            factorKind(gainIsOne, percussiveLanes.staysAt(count, 1.0)),
+                            factorKind(gainIsOne, ensembleLanes.staysAt(count, 1.0))};
+        ++count;
     }
+    percussiveLanes.seal(count);
+    ensembleLanes.seal(count);
+    soundingVoiceCount = count;
+    voicesChanged = false;
 }
 
 // Each sum takes the voices in index order, one vector of samples at a time, so every sample's
@@ -292,8 +297,8 @@ RZ_LANE_INLINE void RZ::sumVoices(int n) noexcept {
         for (int k = 0; k < soundingVoiceCount; ++k) {
             const VoiceRun& run = voiceRuns[k];
             const Lane gain = broadcast(run.gain);
-            const Lane percussive = levelsOf(percussiveLevels, first, run.voice);
-            const Lane ensemble = levelsOf(ensembleLevels, first, run.voice);
+            const Lane percussive = loadLane(percussiveLevels[k] + first);
+            const Lane ensemble = loadLane(ensembleLevels[k] + first);
             addFootages(a, noteSamples.bankA + run.firstSlot, first, gain, percussive, run.percussiveKind);
             addFootages(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble, run.ensembleKind);
             addFootages(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble, run.ensembleKind);
@@ -334,7 +339,7 @@ RZ_LANE_INLINE void RZ::outputSample(double p, double e, double& left, double& r
 // The voices' envelopes, the notes and the voices' sums come first for the whole run; the
 // section voicing and the output stage then go sample by sample.
 RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
-    prepareVoices();
+    if (voicesChanged) prepareVoices();
     percussiveLanes.run(n, percussiveLevels);
     ensembleLanes.run(n, ensembleLevels);
     percussiveLanes.store();
