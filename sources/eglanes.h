@@ -17,8 +17,9 @@ public:
     // their level for the whole run.
     void load(int lane, EG* eg) noexcept;
     // After loading lanes 0..count-1: the lanes up to the next whole vector hold 0, those beyond
-    // are not run.
-    void seal(int count) noexcept;
+    // are not run. Every run then writes its levels into `levels`, where the rows of groups that
+    // do not move are written here, once.
+    void seal(int count, double (*levels)[RunLength]) noexcept;
     // Steps the moving envelopes through n samples; levels[lane][i] is the lane's level after the
     // step of sample i, as EG::update() leaves it. Rows are written in whole vectors: up to n
     // rounded up to a multiple of four.
@@ -33,7 +34,7 @@ private:
     // `ended` has bit k set when lane k of the group reached the end of its stage.
     void endStages(int group, int ended) noexcept;
     Lane step(int first, Lane now) noexcept;
-    void hold(int first, int n, double (*levels)[RunLength]) const noexcept;
+    void hold(int lane, double (*levels)[RunLength]) const noexcept;
 
     alignas(32) double level[Lanes] = {};
     alignas(32) double target[Lanes] = {};
@@ -59,12 +60,14 @@ void EGLanes<Lanes, RunLength>::load(int lane, EG* eg) noexcept {
 }
 
 template <int Lanes, int RunLength>
-void EGLanes<Lanes, RunLength>::seal(int count) noexcept {
+void EGLanes<Lanes, RunLength>::seal(int count, double (*levels)[RunLength]) noexcept {
     groups = (count + kLaneWidth - 1) / kLaneWidth;
     for (int lane = count; lane < groups * kLaneWidth; ++lane) load(lane, nullptr);
     for (int g = 0; g < groups; ++g) {
         groupMoves[g] = false;
         for (int k = 0; k < kLaneWidth; ++k) groupMoves[g] = groupMoves[g] || moving[g * kLaneWidth + k] != 0;
+        if (!groupMoves[g])
+            for (int k = 0; k < kLaneWidth; ++k) hold(g * kLaneWidth + k, levels);
     }
 }
 
@@ -91,12 +94,11 @@ RZ_LANE_INLINE Lane EGLanes<Lanes, RunLength>::step(int first, Lane now) noexcep
     return loadLane(level + first);
 }
 
+// A lane that does not move keeps its level until the lanes are loaded again: its row is written
+// once, when they are sealed.
 template <int Lanes, int RunLength>
-RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::hold(int first, int n, double (*levels)[RunLength]) const noexcept {
-    for (int k = 0; k < kLaneWidth; ++k) {
-        const Lane held = broadcast(level[first + k]);
-        for (int i = 0; i < n; i += kLaneWidth) storeLane(levels[first + k] + i, held);
-    }
+void EGLanes<Lanes, RunLength>::hold(int lane, double (*levels)[RunLength]) const noexcept {
+    for (int i = 0; i < RunLength; ++i) levels[lane][i] = level[lane];
 }
 
 // Lane by lane through four samples at a time, which are turned from one vector per sample into
@@ -104,11 +106,8 @@ RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::hold(int first, int n, double (*l
 template <int Lanes, int RunLength>
 RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::run(int n, double (*levels)[RunLength]) noexcept {
     for (int g = 0; g < groups; ++g) {
+        if (!groupMoves[g]) continue;
         const int first = g * kLaneWidth;
-        if (!groupMoves[g]) {
-            hold(first, n, levels);
-            continue;
-        }
         Lane now = loadLane(level + first);
         for (int i = 0; i < n; i += kLaneWidth) {
             Lane samples[kLaneWidth];

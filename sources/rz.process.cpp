@@ -283,8 +283,8 @@ void RZ::prepareVoices() noexcept {
                             factorKind(gainIsOne, ensembleLanes.staysAt(count, 1.0))};
         ++count;
     }
-    percussiveLanes.seal(count);
-    ensembleLanes.seal(count);
+    percussiveLanes.seal(count, percussiveLevels);
+    ensembleLanes.seal(count, ensembleLevels);
     soundingVoiceCount = count;
     voicesChanged = false;
 }

@@ -214,7 +214,7 @@ TEST(EG, LanesStepEachEnvelopeAsItsOwnUpdateDoes) {
         }
         if (block == 151 || block % 50 == 0) {  // reloaded after a change, and now and then anyway
             for (int e = 0; e < kEnvelopes; ++e) lanes.load(e, &inLanes[e]);
-            lanes.seal(kEnvelopes);
+            lanes.seal(kEnvelopes, levels);
         }
         const int n = kRunLengths[block % 8];
         lanes.run(n, levels);
