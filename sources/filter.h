@@ -47,6 +47,12 @@ public:
 
     virtual void calcCoeffs() noexcept {}
 
+    // For running the same filter on several signals at once.
+    struct Coefficients {
+        double b0, b1, a1, a2;
+    };
+    Coefficients coefficients() const noexcept { return {b0, b1, a1, a2}; }
+
 protected:
     double w0 = 0.0;
     double Q = kButterworthQ;
