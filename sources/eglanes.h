@@ -5,6 +5,8 @@
 // and the lane takes the new stage from it. The lanes stay loaded from run to run until something
 // outside them changes an envelope.
 
+#include <cmath>
+
 #include "eg.h"
 #include "simdlane.h"
 
@@ -33,7 +35,13 @@ private:
     void takeStage(int lane) noexcept;
     // `ended` has bit k set when lane k of the group reached the end of its stage.
     void endStages(int group, int ended) noexcept;
+    template <bool mayEnd>
     Lane step(int first, Lane now) noexcept;
+    template <bool mayEnd>
+    void runGroup(int g, int n, double (*levels)[RunLength]) noexcept;
+    // Whether a moving lane of the group is in a stage with an end: a decay towards its sustain
+    // level has none, and its steps need no checks.
+    bool groupHasEnds(int g) const noexcept;
     void hold(int lane, double (*levels)[RunLength]) const noexcept;
 
     alignas(32) double level[Lanes] = {};
@@ -44,6 +52,7 @@ private:
     alignas(32) long long moving[Lanes] = {};  // all bits set for a moving lane, else 0
     EG* envelope[Lanes] = {};
     bool groupMoves[Lanes / kLaneWidth] = {};
+    bool groupMayEnd[Lanes / kLaneWidth] = {};
     int groups = 0;
 };
 
@@ -66,6 +75,7 @@ void EGLanes<Lanes, RunLength>::seal(int count, double (*levels)[RunLength]) noe
     for (int g = 0; g < groups; ++g) {
         groupMoves[g] = false;
         for (int k = 0; k < kLaneWidth; ++k) groupMoves[g] = groupMoves[g] || moving[g * kLaneWidth + k] != 0;
+        groupMayEnd[g] = groupHasEnds(g);
         if (!groupMoves[g])
             for (int k = 0; k < kLaneWidth; ++k) hold(g * kLaneWidth + k, levels);
     }
@@ -81,12 +91,21 @@ void EGLanes<Lanes, RunLength>::takeStage(int lane) noexcept {
     upperEnd[lane] = stage.upperEnd;
 }
 
+template <int Lanes, int RunLength>
+bool EGLanes<Lanes, RunLength>::groupHasEnds(int g) const noexcept {
+    for (int lane = g * kLaneWidth; lane < (g + 1) * kLaneWidth; ++lane)
+        if (moving[lane] && !(std::isnan(lowerEnd[lane]) && std::isnan(upperEnd[lane]))) return true;
+    return false;
+}
+
 // One sample of the four lanes from `first`.
 template <int Lanes, int RunLength>
+template <bool mayEnd>
 RZ_LANE_INLINE Lane EGLanes<Lanes, RunLength>::step(int first, Lane now) noexcept {
     const LaneMask moves = loadMask(moving + first);
     const Lane stepped = now + (loadLane(target + first) - now) * loadLane(coefficient + first);
     now = select(moves, stepped, now);
+    if (!mayEnd) return now;
     const LaneMask ended = ((now >= loadLane(upperEnd + first)) | (now <= loadLane(lowerEnd + first))) & moves;
     if (!any(ended)) return now;
     storeLane(level + first, now);
@@ -104,21 +123,30 @@ void EGLanes<Lanes, RunLength>::hold(int lane, double (*levels)[RunLength]) cons
 // Lane by lane through four samples at a time, which are turned from one vector per sample into
 // one vector per lane.
 template <int Lanes, int RunLength>
+template <bool mayEnd>
+RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::runGroup(int g, int n, double (*levels)[RunLength]) noexcept {
+    const int first = g * kLaneWidth;
+    Lane now = loadLane(level + first);
+    for (int i = 0; i < n; i += kLaneWidth) {
+        Lane samples[kLaneWidth];
+        for (int j = 0; j < kLaneWidth; ++j) {
+            if (i + j < n) now = step<mayEnd>(first, now);
+            samples[j] = now;
+        }
+        transpose(samples);
+        for (int k = 0; k < kLaneWidth; ++k) storeLane(levels[first + k] + i, samples[k]);
+    }
+    storeLane(level + first, now);
+}
+
+template <int Lanes, int RunLength>
 RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::run(int n, double (*levels)[RunLength]) noexcept {
     for (int g = 0; g < groups; ++g) {
         if (!groupMoves[g]) continue;
-        const int first = g * kLaneWidth;
-        Lane now = loadLane(level + first);
-        for (int i = 0; i < n; i += kLaneWidth) {
-            Lane samples[kLaneWidth];
-            for (int j = 0; j < kLaneWidth; ++j) {
-                if (i + j < n) now = step(first, now);
-                samples[j] = now;
-            }
-            transpose(samples);
-            for (int k = 0; k < kLaneWidth; ++k) storeLane(levels[first + k] + i, samples[k]);
-        }
-        storeLane(level + first, now);
+        if (groupMayEnd[g])
+            runGroup<true>(g, n, levels);
+        else
+            runGroup<false>(g, n, levels);
     }
 }
 
@@ -135,6 +163,7 @@ void EGLanes<Lanes, RunLength>::endStages(int group, int ended) noexcept {
             moving[lane] = 0;
         }
     }
+    groupMayEnd[group] = groupHasEnds(group);
 }
 
 template <int Lanes, int RunLength>

@@ -344,7 +344,11 @@ RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
     ensembleLanes.run(n, ensembleLevels);
     percussiveLanes.store();
     ensembleLanes.store();
-    readSoundingNotes(n);
+    // Most runs are whole: for them the reading loops have a fixed length and unroll.
+    if (n == kRunLength)
+        readSoundingNotes(kRunLength);
+    else
+        readSoundingNotes(n);
     sumVoices(n);
     for (int i = 0; i < n; ++i) {
         swellEnvelope.update();
