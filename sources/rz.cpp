@@ -313,6 +313,7 @@ void RZ::setEnvelopes() noexcept {
     const double ensembleSettings[4] = {variable ? ensembleAttack : kFixedEnsembleAttack, 0.0, 1.0,
                                         variable ? ensembleRelease : kFixedEnsembleRelease};
     for (Voice& voice : voices) voice.setEnvelopes(percussiveSettings, ensembleSettings);
+    voicesChanged = true;
     switchRegisterLanes();
     swellEnvelope.setRetriggerThroughZero(true);
     swellEnvelope.setAttack(ensembleSettings[0]);
@@ -349,6 +350,7 @@ void RZ::OnReset() {
     chorus.setCentre(kChorusCentre);
     noteOnCounter = 0;
     for (Voice& voice : voices) voice.setSampleRate(sampleRate);
+    voicesChanged = true;
 }
 
 void RZ::configureFilters(double sampleRate) noexcept {
@@ -421,4 +423,5 @@ void RZ::allNotesOff() {
     swellEnvelope.stop();
     brassEnvelope.stop();
     for (Voice& v : voices) v.setNoteOff(true);
+    voicesChanged = true;
 }

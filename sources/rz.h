@@ -116,9 +116,12 @@ private:
     alignas(32) double ensembleLevels[kNumVoices][kRunLength] = {};
     std::array<VoiceRun, kNumVoices> voiceRuns{};
     int soundingVoiceCount = 0;
-    // Set whenever a voice or an envelope may have changed outside the lanes: at every tick, note
-    // event and block.
+    // Set whenever a voice or an envelope may have changed outside the lanes: at a note event, a
+    // change of the envelopes' settings, a reset, a tick where a voice fell silent or moved its
+    // key, and at every block (whatever the hooks did between blocks). The notes are gathered
+    // again at the next tick and the lanes loaded again at the next run.
     bool voicesChanged = true;
+    void storeEnvelopeLevels() noexcept;
     std::array<bool, OscBank::kMidiNotes> noteSounding{};
     std::array<int, OscBank::kMidiNotes> soundingSlots{};
     std::array<OscBank::NoteTap, OscBank::kMidiNotes> soundingTaps{};

@@ -128,9 +128,9 @@ void RZ::doTickWork() noexcept {
     handleMidiEvents();
     vibrato.update();
     updateBankPitches();
-    for (Voice& v : voices) v.update();
-    voicesChanged = true;
-    gatherSoundingNotes();
+    for (Voice& v : voices)
+        if (v.update()) voicesChanged = true;
+    if (voicesChanged) gatherSoundingNotes();
     const double speed = std::min(1.0, chorusSpeedBase + modWheelValue);
     chorus.lfo.setSpeed(kChorusMaxSpeedHz * speed * speed);
     chorus.update();
@@ -213,6 +213,9 @@ void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
 }
 
 void RZ::dispatchNoteEvents() noexcept {
+    if (noteEvents.Empty() || noteEvents.Peek().mOffset != tickPosition) return;
+    // The notes' handlers start and stop envelopes from their levels.
+    storeEnvelopeLevels();
     while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
         const IMidiMsg msg = noteEvents.Peek();
         noteEvents.Remove();
@@ -342,8 +345,6 @@ RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
     if (voicesChanged) prepareVoices();
     percussiveLanes.run(n, percussiveLevels);
     ensembleLanes.run(n, ensembleLevels);
-    percussiveLanes.store();
-    ensembleLanes.store();
     // Most runs are whole: for them the reading loops have a fixed length and unroll.
     if (n == kRunLength)
         readSoundingNotes(kRunLength);
@@ -364,6 +365,13 @@ RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
     bankC.advance(n);
 }
 
+void RZ::storeEnvelopeLevels() noexcept {
+    percussiveLanes.store();
+    ensembleLanes.store();
+}
+
+// The envelopes' levels live in the lanes while samples are rendered, and go back to the voices
+// before anything else may read them: a note event, the tick's work or the end of the block.
 RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
     for (int done = 0; done < nFrames;) {
         dispatchNoteEvents();
@@ -371,4 +379,5 @@ RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nF
         renderRun(left + done, right + done, n);
         done += n;
     }
+    storeEnvelopeLevels();
 }
