@@ -115,7 +115,18 @@ private:
     alignas(32) double percussiveLevels[kNumVoices][kRunLength] = {};
     alignas(32) double ensembleLevels[kNumVoices][kRunLength] = {};
     std::array<VoiceRun, kNumVoices> voiceRuns{};
-    int soundingVoiceCount = 0;
+    // Neighbouring sounding voices whose factors are alike: each span is added by one loop.
+    struct VoiceSpan {
+        int begin, end;
+        int percussiveKind, ensembleKind;
+    };
+    std::array<VoiceSpan, kNumVoices> voiceSpans{};
+    int voiceSpanCount = 0;
+    void addSpan(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
+    template <int percussiveKind>
+    void addSpanWith(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
+    template <int percussiveKind, int ensembleKind>
+    void addVoices(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
     // Set whenever a voice or an envelope may have changed outside the lanes: at a note event, a
     // change of the envelopes' settings, a reset, a tick where a voice fell silent or moved its
     // key, and at every block (whatever the hooks did between blocks). The notes are gathered

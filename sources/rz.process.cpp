@@ -243,31 +243,16 @@ FactorKind factorKind(bool gainIsOne, bool levelIsOne) noexcept {
     return levelIsOne ? kGainOnly : kGainAndLevel;
 }
 
-template <bool scaleByGain, bool scaleByLevel>
+constexpr bool scalesByGain(int kind) noexcept { return kind == kGainAndLevel || kind == kGainOnly; }
+constexpr bool scalesByLevel(int kind) noexcept { return kind == kGainAndLevel || kind == kLevelOnly; }
+
+template <int kind>
 RZ_LANE_INLINE void addScaled(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level) noexcept {
     for (int j = 0; j < OscBank::kFootages; ++j) {
         Lane x = loadLane(rows[j] + first);
-        if (scaleByGain) x = x * gain;
-        if (scaleByLevel) x = x * level;
+        if (scalesByGain(kind)) x = x * gain;
+        if (scalesByLevel(kind)) x = x * level;
         sums[j] += x;
-    }
-}
-
-RZ_LANE_INLINE void addFootages(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level,
-                                int kind) noexcept {
-    switch (kind) {
-        case kGainAndLevel:
-            addScaled<true, true>(sums, rows, first, gain, level);
-            break;
-        case kLevelOnly:
-            addScaled<false, true>(sums, rows, first, gain, level);
-            break;
-        case kGainOnly:
-            addScaled<true, false>(sums, rows, first, gain, level);
-            break;
-        default:
-            addScaled<false, false>(sums, rows, first, gain, level);
-            break;
     }
 }
 
@@ -286,10 +271,58 @@ void RZ::prepareVoices() noexcept {
                             factorKind(gainIsOne, ensembleLanes.staysAt(count, 1.0))};
         ++count;
     }
+    voiceSpanCount = 0;
+    for (int k = 0; k < count; ++k) {
+        const VoiceRun& run = voiceRuns[k];
+        VoiceSpan* last = voiceSpanCount > 0 ? &voiceSpans[voiceSpanCount - 1] : nullptr;
+        if (last && last->percussiveKind == run.percussiveKind && last->ensembleKind == run.ensembleKind)
+            last->end = k + 1;
+        else
+            voiceSpans[voiceSpanCount++] = {k, k + 1, run.percussiveKind, run.ensembleKind};
+    }
     percussiveLanes.seal(count, percussiveLevels);
     ensembleLanes.seal(count, ensembleLevels);
-    soundingVoiceCount = count;
     voicesChanged = false;
+}
+
+template <int percussiveKind, int ensembleKind>
+RZ_LANE_INLINE void RZ::addVoices(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    for (int k = span.begin; k < span.end; ++k) {
+        const VoiceRun& run = voiceRuns[k];
+        const Lane gain = broadcast(run.gain);
+        const Lane percussive = loadLane(percussiveLevels[k] + first);
+        const Lane ensemble = loadLane(ensembleLevels[k] + first);
+        addScaled<percussiveKind>(a, noteSamples.bankA + run.firstSlot, first, gain, percussive);
+        addScaled<ensembleKind>(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble);
+        addScaled<ensembleKind>(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble);
+    }
+}
+
+template <int percussiveKind>
+RZ_LANE_INLINE void RZ::addSpanWith(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    switch (span.ensembleKind) {
+        case kGainAndLevel:
+            return addVoices<percussiveKind, kGainAndLevel>(span, first, a, b, c);
+        case kLevelOnly:
+            return addVoices<percussiveKind, kLevelOnly>(span, first, a, b, c);
+        case kGainOnly:
+            return addVoices<percussiveKind, kGainOnly>(span, first, a, b, c);
+        default:
+            return addVoices<percussiveKind, kNeither>(span, first, a, b, c);
+    }
+}
+
+RZ_LANE_INLINE void RZ::addSpan(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    switch (span.percussiveKind) {
+        case kGainAndLevel:
+            return addSpanWith<kGainAndLevel>(span, first, a, b, c);
+        case kLevelOnly:
+            return addSpanWith<kLevelOnly>(span, first, a, b, c);
+        case kGainOnly:
+            return addSpanWith<kGainOnly>(span, first, a, b, c);
+        default:
+            return addSpanWith<kNeither>(span, first, a, b, c);
+    }
 }
 
 // Each sum takes the voices in index order, one vector of samples at a time, so every sample's
@@ -297,15 +330,7 @@ void RZ::prepareVoices() noexcept {
 RZ_LANE_INLINE void RZ::sumVoices(int n) noexcept {
     for (int first = 0; first < n; first += kLaneWidth) {
         Lane a[OscBank::kFootages] = {}, b[OscBank::kFootages] = {}, c[OscBank::kFootages] = {};
-        for (int k = 0; k < soundingVoiceCount; ++k) {
-            const VoiceRun& run = voiceRuns[k];
-            const Lane gain = broadcast(run.gain);
-            const Lane percussive = loadLane(percussiveLevels[k] + first);
-            const Lane ensemble = loadLane(ensembleLevels[k] + first);
-            addFootages(a, noteSamples.bankA + run.firstSlot, first, gain, percussive, run.percussiveKind);
-            addFootages(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble, run.ensembleKind);
-            addFootages(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble, run.ensembleKind);
-        }
+        for (int s = 0; s < voiceSpanCount; ++s) addSpan(voiceSpans[s], first, a, b, c);
         for (int j = 0; j < OscBank::kFootages; ++j) {
             storeLane(signalRun.fromBankA[j] + first, a[j]);
             storeLane(signalRun.fromBankB[j] + first, b[j]);
