@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "simdlane.h"
+
 // Pitch index: 1/128 semitone above MIDI note 0 (8.176 Hz); index 128 * m is MIDI note m.
 constexpr int kStepsPerSemitone = 128;
 constexpr int kMaxPitchIndex = 17280;  // note 135, the highest pitch the engine produces
@@ -159,12 +161,10 @@ __attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, 
     const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
     // Four samples a step: a run's rows hold whole vectors, and the few samples past n that the last
     // step may read land in the row's spare room, where nothing reads them.
-    for (int i = 0; i < n; i += 4, word += 4 * step) {
-        out[i] = tap.row[word >> kPositionShift];
-        out[i + 1] = tap.row[(word + step) >> kPositionShift];
-        out[i + 2] = tap.row[(word + 2 * step) >> kPositionShift];
-        out[i + 3] = tap.row[(word + 3 * step) >> kPositionShift];
-    }
+    for (int i = 0; i < n; i += 4, word += 4 * step)
+        storeLane(out + i,
+                  laneOf(tap.row[word >> kPositionShift], tap.row[(word + step) >> kPositionShift],
+                         tap.row[(word + 2 * step) >> kPositionShift], tap.row[(word + 3 * step) >> kPositionShift]));
 }
 
 inline void OscBank::advance(int n) noexcept {
