@@ -35,10 +35,11 @@ private:
     void takeStage(int lane) noexcept;
     // `ended` has bit k set when lane k of the group reached the end of its stage.
     void endStages(int group, int ended) noexcept;
-    template <bool mayEnd>
+    template <bool allMove, bool mayEnd>
     Lane step(int first, Lane now) noexcept;
-    template <bool mayEnd>
+    template <bool allMove, bool mayEnd>
     void runGroup(int g, int n, double (*levels)[RunLength]) noexcept;
+    bool groupAllMove(int g) const noexcept;
     // Whether a moving lane of the group is in a stage with an end: a decay towards its sustain
     // level has none, and its steps need no checks.
     bool groupHasEnds(int g) const noexcept;
@@ -53,6 +54,7 @@ private:
     EG* envelope[Lanes] = {};
     bool groupMoves[Lanes / kLaneWidth] = {};
     bool groupMayEnd[Lanes / kLaneWidth] = {};
+    bool allMove[Lanes / kLaneWidth] = {};  // no lane of the group holds still
     int groups = 0;
 };
 
@@ -76,6 +78,7 @@ void EGLanes<Lanes, RunLength>::seal(int count, double (*levels)[RunLength]) noe
         groupMoves[g] = false;
         for (int k = 0; k < kLaneWidth; ++k) groupMoves[g] = groupMoves[g] || moving[g * kLaneWidth + k] != 0;
         groupMayEnd[g] = groupHasEnds(g);
+        allMove[g] = groupAllMove(g);
         if (!groupMoves[g])
             for (int k = 0; k < kLaneWidth; ++k) hold(g * kLaneWidth + k, levels);
     }
@@ -98,13 +101,20 @@ bool EGLanes<Lanes, RunLength>::groupHasEnds(int g) const noexcept {
     return false;
 }
 
+template <int Lanes, int RunLength>
+bool EGLanes<Lanes, RunLength>::groupAllMove(int g) const noexcept {
+    for (int lane = g * kLaneWidth; lane < (g + 1) * kLaneWidth; ++lane)
+        if (!moving[lane]) return false;
+    return true;
+}
+
 // One sample of the four lanes from `first`.
 template <int Lanes, int RunLength>
-template <bool mayEnd>
+template <bool allMove, bool mayEnd>
 RZ_LANE_INLINE Lane EGLanes<Lanes, RunLength>::step(int first, Lane now) noexcept {
     const LaneMask moves = loadMask(moving + first);
     const Lane stepped = now + (loadLane(target + first) - now) * loadLane(coefficient + first);
-    now = select(moves, stepped, now);
+    now = allMove ? stepped : select(moves, stepped, now);
     if (!mayEnd) return now;
     const LaneMask ended = ((now >= loadLane(upperEnd + first)) | (now <= loadLane(lowerEnd + first))) & moves;
     if (!any(ended)) return now;
@@ -123,14 +133,14 @@ void EGLanes<Lanes, RunLength>::hold(int lane, double (*levels)[RunLength]) cons
 // Lane by lane through four samples at a time, which are turned from one vector per sample into
 // one vector per lane.
 template <int Lanes, int RunLength>
-template <bool mayEnd>
+template <bool allMove, bool mayEnd>
 RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::runGroup(int g, int n, double (*levels)[RunLength]) noexcept {
     const int first = g * kLaneWidth;
     Lane now = loadLane(level + first);
     for (int i = 0; i < n; i += kLaneWidth) {
         Lane samples[kLaneWidth];
         for (int j = 0; j < kLaneWidth; ++j) {
-            if (i + j < n) now = step<mayEnd>(first, now);
+            if (i + j < n) now = step<allMove, mayEnd>(first, now);
             samples[j] = now;
         }
         transpose(samples);
@@ -144,9 +154,11 @@ RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::run(int n, double (*levels)[RunLe
     for (int g = 0; g < groups; ++g) {
         if (!groupMoves[g]) continue;
         if (groupMayEnd[g])
-            runGroup<true>(g, n, levels);
+            runGroup<false, true>(g, n, levels);
+        else if (allMove[g])
+            runGroup<true, false>(g, n, levels);
         else
-            runGroup<false>(g, n, levels);
+            runGroup<false, false>(g, n, levels);
     }
 }
 
@@ -164,6 +176,7 @@ void EGLanes<Lanes, RunLength>::endStages(int group, int ended) noexcept {
         }
     }
     groupMayEnd[group] = groupHasEnds(group);
+    allMove[group] = groupAllMove(group);
 }
 
 template <int Lanes, int RunLength>

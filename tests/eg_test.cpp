@@ -190,11 +190,11 @@ TEST(EG, LanesStepEachEnvelopeAsItsOwnUpdateDoes) {
         double attack, decay, sustain, release;
         bool throughZero, started;
     };
-    const Setting kSettings[] = {{0.0, 0.3, 0.5, 0.1, false, true},
-                                 {0.2, 0.1, 1.0, 0.3, false, true},
-                                 {0.05, 0.05, 0.0, 0.0, true, true},
-                                 {0.1, 0.6, 0.0, 0.2, false, false},
-                                 {-0.2, 0.0, 0.7, 0.05, false, true}};
+    // The first four fill one vector and all move, with no stage end in reach once their attacks
+    // are over; the rest share another with an envelope never started and two empty lanes.
+    const Setting kSettings[] = {{0.0, 0.3, 0.5, 0.1, false, true},  {0.1, 0.1, 0.9, 0.3, false, true},
+                                 {0.05, 0.2, 0.8, 0.1, false, true}, {-0.2, 0.0, 0.7, 0.05, false, true},
+                                 {0.05, 0.05, 0.0, 0.0, true, true}, {0.1, 0.6, 0.0, 0.2, false, false}};
     constexpr int kEnvelopes = sizeof kSettings / sizeof kSettings[0];
     constexpr int kRun = 16;
     EG alone[kEnvelopes], inLanes[kEnvelopes];
