@@ -35,8 +35,14 @@ private:
     void takeStage(int lane) noexcept;
     // `ended` has bit k set when lane k of the group reached the end of its stage.
     void endStages(int group, int ended) noexcept;
+    // A group's stages, as vectors: they change only where a stage ends.
+    struct GroupStage {
+        Lane target, coefficient, lowerEnd, upperEnd;
+        LaneMask moves;
+    };
+    GroupStage groupStage(int first) const noexcept;
     template <bool allMove, bool mayEnd>
-    Lane step(int first, Lane now) noexcept;
+    Lane step(int first, Lane now, GroupStage& stage) noexcept;
     template <bool allMove, bool mayEnd>
     void runGroup(int g, int n, double (*levels)[RunLength]) noexcept;
     bool groupAllMove(int g) const noexcept;
@@ -108,18 +114,25 @@ bool EGLanes<Lanes, RunLength>::groupAllMove(int g) const noexcept {
     return true;
 }
 
+template <int Lanes, int RunLength>
+RZ_LANE_INLINE typename EGLanes<Lanes, RunLength>::GroupStage EGLanes<Lanes, RunLength>::groupStage(
+    int first) const noexcept {
+    return {loadLane(target + first), loadLane(coefficient + first), loadLane(lowerEnd + first),
+            loadLane(upperEnd + first), loadMask(moving + first)};
+}
+
 // One sample of the four lanes from `first`.
 template <int Lanes, int RunLength>
 template <bool allMove, bool mayEnd>
-RZ_LANE_INLINE Lane EGLanes<Lanes, RunLength>::step(int first, Lane now) noexcept {
-    const LaneMask moves = loadMask(moving + first);
-    const Lane stepped = now + (loadLane(target + first) - now) * loadLane(coefficient + first);
-    now = allMove ? stepped : select(moves, stepped, now);
+RZ_LANE_INLINE Lane EGLanes<Lanes, RunLength>::step(int first, Lane now, GroupStage& stage) noexcept {
+    const Lane stepped = now + (stage.target - now) * stage.coefficient;
+    now = allMove ? stepped : select(stage.moves, stepped, now);
     if (!mayEnd) return now;
-    const LaneMask ended = ((now >= loadLane(upperEnd + first)) | (now <= loadLane(lowerEnd + first))) & moves;
+    const LaneMask ended = ((now >= stage.upperEnd) | (now <= stage.lowerEnd)) & stage.moves;
     if (!any(ended)) return now;
     storeLane(level + first, now);
     endStages(first / kLaneWidth, bitsOf(ended));
+    stage = groupStage(first);
     return loadLane(level + first);
 }
 
@@ -137,10 +150,11 @@ template <bool allMove, bool mayEnd>
 RZ_LANE_INLINE void EGLanes<Lanes, RunLength>::runGroup(int g, int n, double (*levels)[RunLength]) noexcept {
     const int first = g * kLaneWidth;
     Lane now = loadLane(level + first);
+    GroupStage stage = groupStage(first);
     for (int i = 0; i < n; i += kLaneWidth) {
         Lane samples[kLaneWidth];
         for (int j = 0; j < kLaneWidth; ++j) {
-            if (i + j < n) now = step<allMove, mayEnd>(first, now);
+            if (i + j < n) now = step<allMove, mayEnd>(first, now, stage);
             samples[j] = now;
         }
         transpose(samples);
