@@ -48,7 +48,10 @@ void Chorus::init(double sr) {
         if (!line) stages = 0;
         bandLimit.setSampleRate(sr);
         bandLimit.setCutoff(kBandLimitHz);
-        inputFilter = outputFilter = FilterHistory{};
+        for (FilterPair* filter : {&inputFilter, &outputFilter}) {
+            filter->setCoefficients(bandLimit, bandLimit);
+            filter->clear();
+        }
         clock = 0.0;
         index = 0;
     }
@@ -57,7 +60,8 @@ void Chorus::init(double sr) {
 
 void Chorus::clear() noexcept {
     for (int i = 0; i < stages; ++i) line[i] = Pair{0.0, 0.0};
-    inputFilter = outputFilter = FilterHistory{};
+    inputFilter.clear();
+    outputFilter.clear();
     for (int i = 0; i < kHistoryLength; ++i) inputHistory[i] = outputHistory[i] = Pair{0.0, 0.0};
 }
 

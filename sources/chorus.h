@@ -43,15 +43,10 @@ private:
     // The two channels side by side, element c for channel c: every operation on a pair does to
     // each channel what it alone would see. Both lines are clocked at one ratio from the same
     // start, so one stage index and one clock serve both.
-    typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+    typedef FilterPair::Pair Pair;
 
-    // A history of the band-limiting low-pass filter, both channels.
-    struct FilterHistory {
-        Pair x1 = {}, x2 = {}, y1 = {}, y2 = {};
-    };
-
-    LowPass bandLimit;  // the coefficients of the filters on both sides of both lines
-    FilterHistory inputFilter, outputFilter;
+    LowPass bandLimit;  // the settings of the filters on both sides of both lines
+    FilterPair inputFilter, outputFilter;
     Pair inputHistory[kHistoryLength] = {};   // filtered input, oldest first
     Pair outputHistory[kHistoryLength] = {};  // stages read out, filtered, oldest first
     std::unique_ptr<Pair[]> line;
@@ -64,26 +59,10 @@ private:
     double centre;
     double depth;
 
-    Pair band(FilterHistory& history, Pair x) const noexcept;
     static void push(Pair (&history)[kHistoryLength], Pair value) noexcept;
     // Catmull-Rom interpolation between p[1] (t = 0) and p[2] (t = 1).
     static Pair hermite(const Pair (&p)[kHistoryLength], double t) noexcept;
 };
-
-// Filter::process on both channels: a value that is not finite (it alone gives no 0 when taken
-// from itself) is replaced by 0.
-inline Chorus::Pair Chorus::band(FilterHistory& h, Pair x) const noexcept {
-    const Pair zero = {0.0, 0.0};
-    const Filter::Coefficients c = bandLimit.coefficients();
-    x = x - x == zero ? x : zero;
-    Pair y = c.b0 * (x + h.x2) + c.b1 * h.x1 + c.a1 * h.y1 + c.a2 * h.y2;
-    y = y - y == zero ? y : zero;
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
-}
 
 inline void Chorus::push(Pair (&history)[kHistoryLength], Pair value) noexcept {
     for (int i = 0; i + 1 < kHistoryLength; ++i) history[i] = history[i + 1];
@@ -101,12 +80,12 @@ inline Chorus::Pair Chorus::hermite(const Pair (&p)[kHistoryLength], double t) n
 // as it was at the tick's instant, so each stage is exactly `stages` ticks old when read.
 inline void Chorus::process(const double* in, double* out) noexcept {
     if (stages <= 0) return;
-    push(inputHistory, band(inputFilter, Pair{in[0], in[1]}));
+    push(inputHistory, inputFilter.process(Pair{in[0], in[1]}));
     double t = clock;
     while (t < 1.0) {
         index = (index == 0 ? stages : index) - 1;
         const Pair atTick = hermite(inputHistory, t);
-        push(outputHistory, band(outputFilter, line[index]));
+        push(outputHistory, outputFilter.process(line[index]));
         line[index] = atTick;
         t += ratio;
     }

@@ -163,9 +163,11 @@ void RZ::OnParamChange(int paramIdx) {
             break;
         case kTonePercussive:
             tonePercussive.setCutoff(v);
+            tones.setCoefficients(tonePercussive, toneEnsemble);
             break;
         case kToneEnsemble:
             toneEnsemble.setCutoff(v);
+            tones.setCoefficients(tonePercussive, toneEnsemble);
             break;
         case kPercSustain:
             percSustain = on;
@@ -365,6 +367,8 @@ void RZ::configureFilters(double sampleRate) noexcept {
         tone->setSampleRate(sampleRate);
         tone->setQ(kButterworth);
     }
+    tones.setCoefficients(tonePercussive, toneEnsemble);
+    tones.clear();
 }
 
 void RZ::setNoteOn(int key, int velocity) noexcept {

@@ -162,8 +162,11 @@ private:
     std::array<HPLP, kNumRegisterFilters> registerFilters;
     static constexpr int kRegisterLaneGroups = (kNumRegisterFilters + kLaneWidth - 1) / kLaneWidth;
     HPLPLanes<kRegisterLaneGroups * kLaneWidth> registerLanes;
+    // The tone filters' settings; they run side by side in `tones`, Percussive first, which takes
+    // them at every change.
     LowPass tonePercussive;
     LowPass toneEnsemble;
+    FilterPair tones;
     Chorus chorus;
 
     // Driver state.

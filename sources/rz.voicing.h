@@ -77,7 +77,6 @@ RZ_LANE_INLINE void RZ::mixSections(const Signals& s, double& percussive, double
         }
     }
     if (keyClickCountdown > 0) keyClickCountdown -= 1;
-    percussive = tonePercussive.process(p);
 
     double e = 0.0;
     if (ensembleOn) {
@@ -93,5 +92,7 @@ RZ_LANE_INLINE void RZ::mixSections(const Signals& s, double& percussive, double
         if (registerOn[kStringsI]) e += out(kStringsIFilter) * registerVolume[kStringsI];
         if (registerOn[kStringsII]) e += out(kStringsIIFilter) * registerVolume[kStringsII];
     }
-    ensemble = toneEnsemble.process(e);
+    const FilterPair::Pair toned = tones.process(FilterPair::Pair{p, e});
+    percussive = toned[0];
+    ensemble = toned[1];
 }
