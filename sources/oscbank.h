@@ -102,7 +102,8 @@ public:
     // note reads exactly this value, so the render loop reads each note once per bank.
     double noteValue(const NoteTap& tap) const noexcept;
     // The samples of one note for the next n samples, as noteValue() would read them sample by
-    // sample with advance() in between.
+    // sample with advance() in between. It writes whole fours: out has room for n rounded up to a
+    // multiple of four.
     void readRun(const NoteTap& tap, int n, double* out) const noexcept;
     void advance() noexcept;
     // n samples at once.
