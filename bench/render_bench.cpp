@@ -9,33 +9,11 @@
 
 #include <memory>
 
-#include "rz_fixture.h"
+#include "scenarios.h"
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kLowestKey = 36;
-
-const int kAllRegisters[] = {kPercElectricPiano, kPercClavi, kPercPiano,   kPercHarmonics, kEnsBrass,
-                             kEnsOrgan,          kEnsChorus, kEnsStrings1, kEnsStrings2};
-
-void switchOn(rztest::Instrument& inst, std::initializer_list<int> params) {
-    for (int p : params) inst.set(p, 1);
-}
-
-// Every register, tremolo and both chorus switches; vibrato stays on (its default).
-void fullVoicing(rztest::Instrument& inst) {
-    for (int p : kAllRegisters) inst.set(p, 1);
-    switchOn(inst, {kPercTremolo, kChorusPhasePercussive, kChorusPhaseEnsemble});
-    inst.set(kElectricPianoKeyClick, 0.5);
-}
-
-void holdKeys(rztest::Instrument& inst, int count) {
-    std::vector<rztest::Event> events;
-    for (int i = 0; i < count; ++i) events.push_back(rztest::noteOn(i, kLowestKey + i));
-    inst.render(kBlock * 4, kBlock, events);
-}
+using namespace rzbench;
 
 double threadCpuSeconds() {
     timespec now{};

@@ -16,6 +16,8 @@ packages=(
   # rz, the standalone instrument: JACK and ALSA to build it, a JACK server for its tests
   libjack-jackd2-dev libasound2-dev
   jackd2
+  # instruction counts of the benchmark loads (bench/count_instructions.sh)
+  valgrind
 )
 
 missing=()

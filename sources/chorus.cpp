@@ -43,33 +43,26 @@ void Chorus::init(double sr) {
     if (sr != sampleRate) {
         sampleRate = sr;
         stages = stagesFor(sr);
-        for (Channel& channel : channels) channel.rebuild(stages, sr);
-        // Without memory for both lines the chorus stays silent rather than fail.
-        for (const Channel& channel : channels)
-            if (!channel.line) stages = 0;
+        // Without memory for the lines the chorus stays silent rather than fail.
+        line.reset(stages > 0 ? new (std::nothrow) Pair[stages]() : nullptr);
+        if (!line) stages = 0;
+        bandLimit.setSampleRate(sr);
+        bandLimit.setCutoff(kBandLimitHz);
+        for (FilterPair* filter : {&inputFilter, &outputFilter}) {
+            filter->setCoefficients(bandLimit, bandLimit);
+            filter->clear();
+        }
+        clock = 0.0;
+        index = 0;
     }
     update();
 }
 
-void Chorus::Channel::rebuild(int stageCount, double sr) {
-    line.reset(stageCount > 0 ? new (std::nothrow) double[stageCount]() : nullptr);
-    inputFilter.setSampleRate(sr);
-    inputFilter.setCutoff(kBandLimitHz);
-    outputFilter.setSampleRate(sr);
-    outputFilter.setCutoff(kBandLimitHz);
-    clock = 0.0;
-    index = 0;
-}
-
 void Chorus::clear() noexcept {
-    for (Channel& channel : channels) channel.clear(stages);
-}
-
-void Chorus::Channel::clear(int stageCount) noexcept {
-    for (int i = 0; i < stageCount; ++i) line[i] = 0.0;
+    for (int i = 0; i < stages; ++i) line[i] = Pair{0.0, 0.0};
     inputFilter.clear();
     outputFilter.clear();
-    for (int i = 0; i < kHistoryLength; ++i) inputHistory[i] = outputHistory[i] = 0.0;
+    for (int i = 0; i < kHistoryLength; ++i) inputHistory[i] = outputHistory[i] = Pair{0.0, 0.0};
 }
 
 void Chorus::update() noexcept {

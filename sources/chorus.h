@@ -39,24 +39,19 @@ public:
 
 private:
     static constexpr int kHistoryLength = 4;
-    static constexpr int kChannels = 2;
 
-    // One line with everything that belongs to it.
-    struct Channel {
-        LowPass inputFilter;
-        LowPass outputFilter;
-        double inputHistory[kHistoryLength] = {};   // filtered input, oldest first
-        double outputHistory[kHistoryLength] = {};  // stages read out, filtered, oldest first
-        std::unique_ptr<double[]> line;
-        int index = 0;       // current stage
-        double clock = 0.0;  // time of the next tick past this sample's end, 0 <= clock < ratio
+    // The two channels side by side, element c for channel c: every operation on a pair does to
+    // each channel what it alone would see. Both lines are clocked at one ratio from the same
+    // start, so one stage index and one clock serve both.
+    typedef FilterPair::Pair Pair;
 
-        void rebuild(int stageCount, double sr);
-        void clear(int stageCount) noexcept;
-        double process(double x, int stageCount, double ratio, double inverseRatio) noexcept;
-    };
-
-    Channel channels[kChannels];
+    LowPass bandLimit;  // the settings of the filters on both sides of both lines
+    FilterPair inputFilter, outputFilter;
+    Pair inputHistory[kHistoryLength] = {};   // filtered input, oldest first
+    Pair outputHistory[kHistoryLength] = {};  // stages read out, filtered, oldest first
+    std::unique_ptr<Pair[]> line;
+    int index = 0;       // current stage
+    double clock = 0.0;  // time of the next tick past this sample's end, 0 <= clock < ratio
     int stages = 0;
     double ratio = 1.0;  // samples between two line clock ticks
     double inverseRatio = 1.0;
@@ -64,40 +59,38 @@ private:
     double centre;
     double depth;
 
-    static void push(double (&history)[kHistoryLength], double value) noexcept;
+    static void push(Pair (&history)[kHistoryLength], Pair value) noexcept;
     // Catmull-Rom interpolation between p[1] (t = 0) and p[2] (t = 1).
-    static double hermite(const double (&p)[kHistoryLength], double t) noexcept;
+    static Pair hermite(const Pair (&p)[kHistoryLength], double t) noexcept;
 };
 
-inline void Chorus::push(double (&history)[kHistoryLength], double value) noexcept {
+inline void Chorus::push(Pair (&history)[kHistoryLength], Pair value) noexcept {
     for (int i = 0; i + 1 < kHistoryLength; ++i) history[i] = history[i + 1];
     history[kHistoryLength - 1] = value;
 }
 
-inline double Chorus::hermite(const double (&p)[kHistoryLength], double t) noexcept {
-    const double c1 = (p[2] - p[0]) * 0.5;
-    const double c2 = p[0] - 2.5 * p[1] + 2.0 * p[2] - 0.5 * p[3];
-    const double c3 = (p[3] - p[0]) * 0.5 + 1.5 * (p[1] - p[2]);
+inline Chorus::Pair Chorus::hermite(const Pair (&p)[kHistoryLength], double t) noexcept {
+    const Pair c1 = (p[2] - p[0]) * 0.5;
+    const Pair c2 = p[0] - 2.5 * p[1] + 2.0 * p[2] - 0.5 * p[3];
+    const Pair c3 = (p[3] - p[0]) * 0.5 + 1.5 * (p[1] - p[2]);
     return ((c3 * t + c2) * t + c1) * t + p[1];
 }
 
 // Every clock tick inside this sample reads the oldest stage and overwrites it with the input
-// as it was at the tick's instant, so each stage is exactly stageCount ticks old when read.
-inline double Chorus::Channel::process(double x, int stageCount, double clockRatio, double inverseClockRatio) noexcept {
-    push(inputHistory, inputFilter.process(x));
-    double t = clock;
-    while (t < 1.0) {
-        index = (index == 0 ? stageCount : index) - 1;
-        const double atTick = hermite(inputHistory, t);
-        push(outputHistory, outputFilter.process(line[index]));
-        line[index] = atTick;
-        t += clockRatio;
-    }
-    clock = t - 1.0;
-    return hermite(outputHistory, 1.0 - clock * inverseClockRatio);
-}
-
+// as it was at the tick's instant, so each stage is exactly `stages` ticks old when read.
 inline void Chorus::process(const double* in, double* out) noexcept {
     if (stages <= 0) return;
-    for (int c = 0; c < kChannels; ++c) out[c] = channels[c].process(in[c], stages, ratio, inverseRatio);
+    push(inputHistory, inputFilter.process(Pair{in[0], in[1]}));
+    double t = clock;
+    while (t < 1.0) {
+        index = (index == 0 ? stages : index) - 1;
+        const Pair atTick = hermite(inputHistory, t);
+        push(outputHistory, outputFilter.process(line[index]));
+        line[index] = atTick;
+        t += ratio;
+    }
+    clock = t - 1.0;
+    const Pair wet = hermite(outputHistory, 1.0 - clock * inverseRatio);
+    out[0] = wet[0];
+    out[1] = wet[1];
 }

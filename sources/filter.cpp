@@ -55,3 +55,13 @@ void HighPass::calcCoeffs() noexcept {
     b1 = -(1.0 + poles.cosW) * poles.n;
     b0 = -b1 / 2.0;
 }
+
+void FilterPair::setCoefficients(const Filter& first, const Filter& second) noexcept {
+    const Filter::Coefficients c0 = first.coefficients(), c1 = second.coefficients();
+    b0 = Pair{c0.b0, c1.b0};
+    b1 = Pair{c0.b1, c1.b1};
+    a1 = Pair{c0.a1, c1.a1};
+    a2 = Pair{c0.a2, c1.a2};
+}
+
+void FilterPair::clear() noexcept { x1 = x2 = y1 = y2 = Pair{0.0, 0.0}; }

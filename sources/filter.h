@@ -47,6 +47,12 @@ public:
 
     virtual void calcCoeffs() noexcept {}
 
+    // For running the same filter on several signals at once.
+    struct Coefficients {
+        double b0, b1, a1, a2;
+    };
+    Coefficients coefficients() const noexcept { return {b0, b1, a1, a2}; }
+
 protected:
     double w0 = 0.0;
     double Q = kButterworthQ;
@@ -69,6 +75,35 @@ public:
 inline double Filter::process(double x) noexcept {
     x = finiteOrZero(x);
     const double y = finiteOrZero(b0 * (x + x2) + b1 * x1 + a1 * y1 + a2 * y2);
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+// Two filters of the family side by side, element 0 and element 1, each with its own coefficients
+// and history: every operation does to each element what Filter::process does to one filter.
+class FilterPair {
+public:
+    typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+
+    // Takes the coefficients of two filters, for element 0 and element 1; the history is kept.
+    void setCoefficients(const Filter& first, const Filter& second) noexcept;
+    void clear() noexcept;
+    Pair process(Pair x) noexcept;
+
+private:
+    Pair b0 = {}, b1 = {}, a1 = {}, a2 = {};
+    Pair x1 = {}, x2 = {}, y1 = {}, y2 = {};
+};
+
+// A value is finite exactly when subtracting it from itself gives 0.
+inline FilterPair::Pair FilterPair::process(Pair x) noexcept {
+    const Pair zero = {0.0, 0.0};
+    x = x - x == zero ? x : zero;
+    Pair y = b0 * (x + x2) + b1 * x1 + a1 * y1 + a2 * y2;
+    y = y - y == zero ? y : zero;
     x2 = x1;
     x1 = x;
     y2 = y1;

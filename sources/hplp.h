@@ -17,8 +17,13 @@ public:
     void calculateCoefficients() noexcept;
     double process(double x) noexcept;
 
-private:
     enum Stage { kHighPassStage = 0, kLowPassStage = 1, kStageCount = 2 };
+
+private:
+    // Lanes of filters take their coefficients and history from here.
+    template <int Lanes>
+    friend class HPLPLanes;
+
     // A tiny offset, alternating in sign, is taken off every history value as it is read so that
     // a decaying tail never sinks into denormal numbers.
     static constexpr double kAntiDenormal = 1e-13;

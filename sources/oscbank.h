@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "simdlane.h"
+
 // Pitch index: 1/128 semitone above MIDI note 0 (8.176 Hz); index 128 * m is MIDI note m.
 constexpr int kStepsPerSemitone = 128;
 constexpr int kMaxPitchIndex = 17280;  // note 135, the highest pitch the engine produces
@@ -100,7 +102,8 @@ public:
     // note reads exactly this value, so the render loop reads each note once per bank.
     double noteValue(const NoteTap& tap) const noexcept;
     // The samples of one note for the next n samples, as noteValue() would read them sample by
-    // sample with advance() in between.
+    // sample with advance() in between. It writes whole fours: out has room for n rounded up to a
+    // multiple of four.
     void readRun(const NoteTap& tap, int n, double* out) const noexcept;
     void advance() noexcept;
     // n samples at once.
@@ -157,7 +160,12 @@ __attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, 
     const int toTop = tap.shift + kTopBits;
     std::uint32_t word = static_cast<std::uint32_t>(phases[tap.accumulator]) << toTop;
     const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
-    for (int i = 0; i < n; ++i, word += step) out[i] = tap.row[word >> kPositionShift];
+    // Four samples a step: a run's rows hold whole vectors, and the few samples past n that the last
+    // step may read land in the row's spare room, where nothing reads them.
+    for (int i = 0; i < n; i += 4, word += 4 * step)
+        storeLane(out + i,
+                  laneOf(tap.row[word >> kPositionShift], tap.row[(word + step) >> kPositionShift],
+                         tap.row[(word + 2 * step) >> kPositionShift], tap.row[(word + 3 * step) >> kPositionShift]));
 }
 
 inline void OscBank::advance(int n) noexcept {

@@ -163,9 +163,11 @@ void RZ::OnParamChange(int paramIdx) {
             break;
         case kTonePercussive:
             tonePercussive.setCutoff(v);
+            tones.setCoefficients(tonePercussive, toneEnsemble);
             break;
         case kToneEnsemble:
             toneEnsemble.setCutoff(v);
+            tones.setCoefficients(tonePercussive, toneEnsemble);
             break;
         case kPercSustain:
             percSustain = on;
@@ -313,11 +315,21 @@ void RZ::setEnvelopes() noexcept {
     const double ensembleSettings[4] = {variable ? ensembleAttack : kFixedEnsembleAttack, 0.0, 1.0,
                                         variable ? ensembleRelease : kFixedEnsembleRelease};
     for (Voice& voice : voices) voice.setEnvelopes(percussiveSettings, ensembleSettings);
+    voicesChanged = true;
+    switchRegisterLanes();
     swellEnvelope.setRetriggerThroughZero(true);
     swellEnvelope.setAttack(ensembleSettings[0]);
     swellEnvelope.setDecay(kSwellDecay);
     swellEnvelope.setSustain(1.0);
     swellEnvelope.setRelease(kSwellRelease);
+}
+
+void RZ::switchRegisterLanes() noexcept {
+    const bool electricPiano = registerOn[kElectricPiano], organ = registerOn[kOrgan];
+    const bool on[kNumRegisterFilters] = {
+        electricPiano, registerOn[kClavi],  registerOn[kPiano],    registerOn[kHarmonics], electricPiano, organ, organ,
+        organ,         registerOn[kChorus], registerOn[kStringsI], registerOn[kStringsII]};
+    for (int i = 0; i < kNumRegisterFilters; ++i) registerLanes.setOn(i, on[i]);
 }
 
 void RZ::OnReset() {
@@ -342,6 +354,7 @@ void RZ::OnReset() {
     chorus.setCentre(kChorusCentre);
     noteOnCounter = 0;
     for (Voice& voice : voices) voice.setSampleRate(sampleRate);
+    voicesChanged = true;
 }
 
 void RZ::configureFilters(double sampleRate) noexcept {
@@ -351,10 +364,13 @@ void RZ::configureFilters(double sampleRate) noexcept {
         registerFilters[i].setFrequencies(s.highPassHz, s.lowPassHz);
         registerFilters[i].setQs(s.highPassQ, s.lowPassQ);
     }
+    for (int i = 0; i < kNumRegisterFilters; ++i) registerLanes.load(i, registerFilters[i]);
     for (LowPass* tone : {&tonePercussive, &toneEnsemble}) {
         tone->setSampleRate(sampleRate);
         tone->setQ(kButterworth);
     }
+    tones.setCoefficients(tonePercussive, toneEnsemble);
+    tones.clear();
 }
 
 void RZ::setNoteOn(int key, int velocity) noexcept {
@@ -413,4 +429,5 @@ void RZ::allNotesOff() {
     swellEnvelope.stop();
     brassEnvelope.stop();
     for (Voice& v : voices) v.setNoteOff(true);
+    voicesChanged = true;
 }

@@ -10,6 +10,7 @@
 #include "eglanes.h"
 #include "filter.h"
 #include "hplp.h"
+#include "hplplanes.h"
 #include "lfo.h"
 #include "oscbank.h"
 #include "rz.layout.h"
@@ -103,9 +104,12 @@ private:
     void handleController(const iplug::IMidiMsg& msg) noexcept;
     void queueAdjusted(iplug::IMidiMsg msg) noexcept;
 
-    // Section voicing, once per sample.
-    double mixPercussive(const Signals& signals) noexcept;
-    double mixEnsemble(const Signals& signals) noexcept;
+    // Section voicing, once per sample: the Percussive and the Ensemble bus, each after its tone filter.
+    struct EnsembleSources;
+    EnsembleSources ensembleSources(const Signals& signals) const noexcept;
+    void mixSections(const Signals& signals, double& percussive, double& ensemble) noexcept;
+    // The register filters' lanes take the switches after every change of a register.
+    void switchRegisterLanes() noexcept;
 
     // Parameter mapping helpers.
     void updatePercussiveGains() noexcept;
@@ -117,18 +121,35 @@ private:
 
     // The sample loop's working set for one run.
     struct VoiceRun {
-        int voice;
         int firstSlot;
         double gain;
         int percussiveKind, ensembleKind;  // which of gain and level are exactly 1
     };
     NoteSamples noteSamples;
     SignalRun signalRun;
-    EGLanes<kNumVoices> percussiveLanes, ensembleLanes;
-    alignas(32) double percussiveLevels[kRunLength][kNumVoices] = {};
-    alignas(32) double ensembleLevels[kRunLength][kNumVoices] = {};
+    // The sounding voices' envelopes, lane k for voiceRuns[k], and their levels through the run.
+    EGLanes<kNumVoices, kRunLength> percussiveLanes, ensembleLanes;
+    alignas(32) double percussiveLevels[kNumVoices][kRunLength] = {};
+    alignas(32) double ensembleLevels[kNumVoices][kRunLength] = {};
     std::array<VoiceRun, kNumVoices> voiceRuns{};
-    int soundingVoiceCount = 0;
+    // Neighbouring sounding voices whose factors are alike: each span is added by one loop.
+    struct VoiceSpan {
+        int begin, end;
+        int percussiveKind, ensembleKind;
+    };
+    std::array<VoiceSpan, kNumVoices> voiceSpans{};
+    int voiceSpanCount = 0;
+    void addSpan(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
+    template <int percussiveKind>
+    void addSpanWith(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
+    template <int percussiveKind, int ensembleKind>
+    void addVoices(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept;
+    // Set whenever a voice or an envelope may have changed outside the lanes: at a note event, a
+    // change of the envelopes' settings, a reset, a tick where a voice fell silent or moved its
+    // key, and at every block (whatever the hooks did between blocks). The notes are gathered
+    // again at the next tick and the lanes loaded again at the next run.
+    bool voicesChanged = true;
+    void storeEnvelopeLevels() noexcept;
     std::array<bool, OscBank::kMidiNotes> noteSounding{};
     std::array<int, OscBank::kMidiNotes> soundingSlots{};
     std::array<OscBank::NoteTap, OscBank::kMidiNotes> soundingTaps{};
@@ -154,9 +175,15 @@ private:
         kStringsIIFilter,
         kNumRegisterFilters
     };
+    // The filters' settings; they run in registerLanes, which takes them at every change of rate.
     std::array<HPLP, kNumRegisterFilters> registerFilters;
+    static constexpr int kRegisterLaneGroups = (kNumRegisterFilters + kLaneWidth - 1) / kLaneWidth;
+    HPLPLanes<kRegisterLaneGroups * kLaneWidth> registerLanes;
+    // The tone filters' settings; they run side by side in `tones`, Percussive first, which takes
+    // them at every change.
     LowPass tonePercussive;
     LowPass toneEnsemble;
+    FilterPair tones;
     Chorus chorus;
 
     // Driver state.

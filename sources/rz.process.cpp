@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "rz.voicing.h"
+
 using iplug::IMidiMsg;
 
 namespace {
@@ -126,8 +128,9 @@ void RZ::doTickWork() noexcept {
     handleMidiEvents();
     vibrato.update();
     updateBankPitches();
-    for (Voice& v : voices) v.update();
-    gatherSoundingNotes();
+    for (Voice& v : voices)
+        if (v.update()) voicesChanged = true;
+    if (voicesChanged) gatherSoundingNotes();
     const double speed = std::min(1.0, chorusSpeedBase + modWheelValue);
     chorus.lfo.setSpeed(kChorusMaxSpeedHz * speed * speed);
     chorus.update();
@@ -140,6 +143,8 @@ void RZ::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     double* right = outputs[1];
     std::fill(left, left + nFrames, 0.0);
     std::fill(right, right + nFrames, 0.0);
+    // Parameter hooks since the last block may have changed the envelopes' settings.
+    voicesChanged = true;
     const int ticks = effectiveTickLength();
     int done = 0;
     while (done < nFrames) {
@@ -208,10 +213,14 @@ void RZ::dispatchNoteEvent(const IMidiMsg& msg) noexcept {
 }
 
 void RZ::dispatchNoteEvents() noexcept {
+    if (noteEvents.Empty() || noteEvents.Peek().mOffset != tickPosition) return;
+    // The notes' handlers start and stop envelopes from their levels.
+    storeEnvelopeLevels();
     while (!noteEvents.Empty() && noteEvents.Peek().mOffset == tickPosition) {
         const IMidiMsg msg = noteEvents.Peek();
         noteEvents.Remove();
         dispatchNoteEvent(msg);
+        voicesChanged = true;
     }
 }
 
@@ -234,52 +243,85 @@ FactorKind factorKind(bool gainIsOne, bool levelIsOne) noexcept {
     return levelIsOne ? kGainOnly : kGainAndLevel;
 }
 
-template <bool scaleByGain, bool scaleByLevel>
+constexpr bool scalesByGain(int kind) noexcept { return kind == kGainAndLevel || kind == kGainOnly; }
+constexpr bool scalesByLevel(int kind) noexcept { return kind == kGainAndLevel || kind == kLevelOnly; }
+
+template <int kind>
 RZ_LANE_INLINE void addScaled(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level) noexcept {
     for (int j = 0; j < OscBank::kFootages; ++j) {
         Lane x = loadLane(rows[j] + first);
-        if (scaleByGain) x = x * gain;
-        if (scaleByLevel) x = x * level;
+        if (scalesByGain(kind)) x = x * gain;
+        if (scalesByLevel(kind)) x = x * level;
         sums[j] += x;
     }
-}
-
-RZ_LANE_INLINE void addFootages(Lane* sums, const double (*rows)[kRunLength], int first, Lane gain, Lane level,
-                                int kind) noexcept {
-    switch (kind) {
-        case kGainAndLevel:
-            addScaled<true, true>(sums, rows, first, gain, level);
-            break;
-        case kLevelOnly:
-            addScaled<false, true>(sums, rows, first, gain, level);
-            break;
-        case kGainOnly:
-            addScaled<true, false>(sums, rows, first, gain, level);
-            break;
-        default:
-            addScaled<false, false>(sums, rows, first, gain, level);
-            break;
-    }
-}
-
-RZ_LANE_INLINE Lane levelsOf(const double (*levels)[RZ::kNumVoices], int first, int voice) noexcept {
-    return Lane{levels[first][voice], levels[first + 1][voice], levels[first + 2][voice], levels[first + 3][voice]};
 }
 
 }  // namespace
 
 void RZ::prepareVoices() noexcept {
-    soundingVoiceCount = 0;
+    int count = 0;
     for (int v = 0; v < kNumVoices; ++v) {
         Voice& voice = voices[v];
-        const bool active = voice.isActive();
-        percussiveLanes.load(v, active ? &voice.getPercussiveEnvelope() : nullptr);
-        ensembleLanes.load(v, active ? &voice.getEnsembleEnvelope() : nullptr);
-        if (!active) continue;
+        if (!voice.isActive()) continue;
+        percussiveLanes.load(count, &voice.getPercussiveEnvelope());
+        ensembleLanes.load(count, &voice.getEnsembleEnvelope());
         const bool gainIsOne = voice.getVelocityGain() == 1.0;
-        voiceRuns[soundingVoiceCount++] = {v, voice.getFirstSlot(), voice.getVelocityGain(),
-                                           factorKind(gainIsOne, percussiveLanes.staysAt(v, 1.0)),
-                                           factorKind(gainIsOne, ensembleLanes.staysAt(v, 1.0))};
+        voiceRuns[count] = {voice.getFirstSlot(), voice.getVelocityGain(),
+                            factorKind(gainIsOne, percussiveLanes.staysAt(count, 1.0)),
+                            factorKind(gainIsOne, ensembleLanes.staysAt(count, 1.0))};
+        ++count;
+    }
+    voiceSpanCount = 0;
+    for (int k = 0; k < count; ++k) {
+        const VoiceRun& run = voiceRuns[k];
+        VoiceSpan* last = voiceSpanCount > 0 ? &voiceSpans[voiceSpanCount - 1] : nullptr;
+        if (last && last->percussiveKind == run.percussiveKind && last->ensembleKind == run.ensembleKind)
+            last->end = k + 1;
+        else
+            voiceSpans[voiceSpanCount++] = {k, k + 1, run.percussiveKind, run.ensembleKind};
+    }
+    percussiveLanes.seal(count, percussiveLevels);
+    ensembleLanes.seal(count, ensembleLevels);
+    voicesChanged = false;
+}
+
+template <int percussiveKind, int ensembleKind>
+RZ_LANE_INLINE void RZ::addVoices(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    for (int k = span.begin; k < span.end; ++k) {
+        const VoiceRun& run = voiceRuns[k];
+        const Lane gain = broadcast(run.gain);
+        const Lane percussive = loadLane(percussiveLevels[k] + first);
+        const Lane ensemble = loadLane(ensembleLevels[k] + first);
+        addScaled<percussiveKind>(a, noteSamples.bankA + run.firstSlot, first, gain, percussive);
+        addScaled<ensembleKind>(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble);
+        addScaled<ensembleKind>(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble);
+    }
+}
+
+template <int percussiveKind>
+RZ_LANE_INLINE void RZ::addSpanWith(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    switch (span.ensembleKind) {
+        case kGainAndLevel:
+            return addVoices<percussiveKind, kGainAndLevel>(span, first, a, b, c);
+        case kLevelOnly:
+            return addVoices<percussiveKind, kLevelOnly>(span, first, a, b, c);
+        case kGainOnly:
+            return addVoices<percussiveKind, kGainOnly>(span, first, a, b, c);
+        default:
+            return addVoices<percussiveKind, kNeither>(span, first, a, b, c);
+    }
+}
+
+RZ_LANE_INLINE void RZ::addSpan(const VoiceSpan& span, int first, Lane* a, Lane* b, Lane* c) const noexcept {
+    switch (span.percussiveKind) {
+        case kGainAndLevel:
+            return addSpanWith<kGainAndLevel>(span, first, a, b, c);
+        case kLevelOnly:
+            return addSpanWith<kLevelOnly>(span, first, a, b, c);
+        case kGainOnly:
+            return addSpanWith<kGainOnly>(span, first, a, b, c);
+        default:
+            return addSpanWith<kNeither>(span, first, a, b, c);
     }
 }
 
@@ -288,15 +330,7 @@ void RZ::prepareVoices() noexcept {
 RZ_LANE_INLINE void RZ::sumVoices(int n) noexcept {
     for (int first = 0; first < n; first += kLaneWidth) {
         Lane a[OscBank::kFootages] = {}, b[OscBank::kFootages] = {}, c[OscBank::kFootages] = {};
-        for (int k = 0; k < soundingVoiceCount; ++k) {
-            const VoiceRun& run = voiceRuns[k];
-            const Lane gain = broadcast(run.gain);
-            const Lane percussive = levelsOf(percussiveLevels, first, run.voice);
-            const Lane ensemble = levelsOf(ensembleLevels, first, run.voice);
-            addFootages(a, noteSamples.bankA + run.firstSlot, first, gain, percussive, run.percussiveKind);
-            addFootages(b, noteSamples.bankB + run.firstSlot, first, gain, ensemble, run.ensembleKind);
-            addFootages(c, noteSamples.bankC + run.firstSlot, first, gain, ensemble, run.ensembleKind);
-        }
+        for (int s = 0; s < voiceSpanCount; ++s) addSpan(voiceSpans[s], first, a, b, c);
         for (int j = 0; j < OscBank::kFootages; ++j) {
             storeLane(signalRun.fromBankA[j] + first, a[j]);
             storeLane(signalRun.fromBankB[j] + first, b[j]);
@@ -333,19 +367,21 @@ RZ_LANE_INLINE void RZ::outputSample(double p, double e, double& left, double& r
 // The voices' envelopes, the notes and the voices' sums come first for the whole run; the
 // section voicing and the output stage then go sample by sample.
 RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
-    prepareVoices();
+    if (voicesChanged) prepareVoices();
     percussiveLanes.run(n, percussiveLevels);
     ensembleLanes.run(n, ensembleLevels);
-    percussiveLanes.store();
-    ensembleLanes.store();
-    readSoundingNotes(n);
+    // Most runs are whole: for them the reading loops have a fixed length and unroll.
+    if (n == kRunLength)
+        readSoundingNotes(kRunLength);
+    else
+        readSoundingNotes(n);
     sumVoices(n);
     for (int i = 0; i < n; ++i) {
         swellEnvelope.update();
         brassEnvelope.update();
         const Signals signals = signalRun.at(i);
-        const double p = mixPercussive(signals);
-        const double e = mixEnsemble(signals);
+        double p, e;
+        mixSections(signals, p, e);
         outputSample(p, e, left[i], right[i]);
         ++tickPosition;
     }
@@ -354,6 +390,13 @@ RZ_LANE_INLINE void RZ::renderRun(double* left, double* right, int n) noexcept {
     bankC.advance(n);
 }
 
+void RZ::storeEnvelopeLevels() noexcept {
+    percussiveLanes.store();
+    ensembleLanes.store();
+}
+
+// The envelopes' levels live in the lanes while samples are rendered, and go back to the voices
+// before anything else may read them: a note event, the tick's work or the end of the block.
 RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nFrames) noexcept {
     for (int done = 0; done < nFrames;) {
         dispatchNoteEvents();
@@ -361,4 +404,5 @@ RZ_SAMPLE_LOOP_CLONES void RZ::renderSamples(double* left, double* right, int nF
         renderRun(left + done, right + done, n);
         done += n;
     }
+    storeEnvelopeLevels();
 }

@@ -32,6 +32,13 @@ RZ_LANE_INLINE LaneMask loadMask(const long long* p) noexcept {
 
 RZ_LANE_INLINE Lane broadcast(double x) noexcept { return Lane{x, x, x, x}; }
 
+// Four values into one vector. (Built through memory: the compiler would take a braced vector
+// built in a function without AVX for one read before it is written, and warn.)
+RZ_LANE_INLINE Lane laneOf(double a, double b, double c, double d) noexcept {
+    const double values[kLaneWidth] = {a, b, c, d};
+    return loadLane(values);
+}
+
 // Elements of `a` where the mask is set, of `b` elsewhere.
 RZ_LANE_INLINE Lane select(LaneMask mask, Lane a, Lane b) noexcept { return mask ? a : b; }
 
@@ -42,4 +49,17 @@ RZ_LANE_INLINE int bitsOf(LaneMask mask) noexcept {
     int bits = 0;
     for (int k = 0; k < kLaneWidth; ++k) bits |= (mask[k] != 0) << k;
     return bits;
+}
+
+// Four vectors of four as a 4 x 4 matrix, transposed in place: element k of vector j becomes
+// element j of vector k. Only moves values.
+RZ_LANE_INLINE void transpose(Lane (&m)[kLaneWidth]) noexcept {
+    const Lane low01 = __builtin_shuffle(m[0], m[1], LaneMask{0, 4, 2, 6});
+    const Lane high01 = __builtin_shuffle(m[0], m[1], LaneMask{1, 5, 3, 7});
+    const Lane low23 = __builtin_shuffle(m[2], m[3], LaneMask{0, 4, 2, 6});
+    const Lane high23 = __builtin_shuffle(m[2], m[3], LaneMask{1, 5, 3, 7});
+    m[0] = __builtin_shuffle(low01, low23, LaneMask{0, 1, 4, 5});
+    m[1] = __builtin_shuffle(high01, high23, LaneMask{0, 1, 4, 5});
+    m[2] = __builtin_shuffle(low01, low23, LaneMask{2, 3, 6, 7});
+    m[3] = __builtin_shuffle(high01, high23, LaneMask{2, 3, 6, 7});
 }

@@ -67,11 +67,13 @@ void Voice::setEnvelopes(const double* p, const double* e) noexcept {
 
 // Footage notes depend only on the sounding key, so the tick works them out again only when
 // "Octave Up" moved the key.
-void Voice::update() noexcept {
-    if (!active) return;
+bool Voice::update() noexcept {
+    if (!active) return false;
     const int key = computeSoundingKey();
-    if (key != soundingKey) setSoundingKey(key);
+    const bool moved = key != soundingKey;
+    if (moved) setSoundingKey(key);
     active = percussive.isOn() || ensemble.isOn();
+    return moved || !active;
 }
 
 void Voice::setSoundingKey(int sounding) noexcept {

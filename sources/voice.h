@@ -64,8 +64,9 @@ public:
     void setParam(int index, double value) noexcept;
     // Attack, decay, sustain and release for the percussive and the ensemble envelope.
     void setEnvelopes(const double* percussiveSettings, const double* ensembleSettings) noexcept;
-    // Once per control tick: octave changes and the end of sounding.
-    void update() noexcept;
+    // Once per control tick: octave changes and the end of sounding. Tells whether the voice
+    // stopped sounding or moved its key.
+    bool update() noexcept;
 
     bool isActive() const noexcept { return active; }
     bool isHeld() const noexcept { return held; }

@@ -117,6 +117,36 @@ TEST(ChorusTest, ChannelsAreIndependent) {
     EXPECT_NE(firstNonZero(br), -1);
 }
 
+// A sample that is not a finite number enters either channel as 0, and only that channel.
+TEST(ChorusTest, BadSamplesEnterAsZeroOnTheirOwnChannel) {
+    const double kBad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+    std::vector<double> left(4000), right(4000);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = std::sin(i * 0.03);
+        right[i] = std::cos(i * 0.07);
+    }
+    for (double bad : kBad) {
+        for (int channel = 0; channel < 2; ++channel) {
+            SCOPED_TRACE(testing::Message() << bad << " on channel " << channel);
+            Chorus poisoned, zeroed;
+            for (Chorus* c : {&poisoned, &zeroed}) {
+                c->lfo.setSpeed(3.0);
+                c->setCentre(0.5);
+                c->setDepth(0.7);
+            }
+            std::vector<double> badLeft = left, badRight = right, zeroLeft = left, zeroRight = right;
+            (channel == 0 ? badLeft : badRight)[700] = bad;
+            (channel == 0 ? zeroLeft : zeroRight)[700] = 0.0;
+            std::vector<double> pl, pr, zl, zr;
+            run(poisoned, badLeft, badRight, pl, pr);
+            run(zeroed, zeroLeft, zeroRight, zl, zr);
+            EXPECT_EQ(pl, zl);
+            EXPECT_EQ(pr, zr);
+        }
+    }
+}
+
 TEST(ChorusTest, InitAtTheSameRateKeepsTheLines) {
     Chorus kept, reference;
     for (Chorus* c : {&kept, &reference}) holdClock(*c, 0.5);

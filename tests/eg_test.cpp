@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+
+#include "eglanes.h"
 
 namespace {
 
@@ -175,5 +178,59 @@ TEST(EG, StagesStayBoundedAndEndAtVeryLowSampleRates) {
         for (int i = 0; i < 100; ++i) eg.update();
         EXPECT_FALSE(eg.isOn()) << rate;
         EXPECT_EQ(eg.getLevel(), 0.0) << rate;
+    }
+}
+
+// Envelopes stepped side by side give, sample by sample, the levels that EG::update() gives each
+// alone, to the bit, through stage ends, releases and runs of every length; a lane left without an
+// envelope holds 0. Like the sample loop, the lanes are loaded again after the envelopes are
+// changed from outside.
+TEST(EG, LanesStepEachEnvelopeAsItsOwnUpdateDoes) {
+    struct Setting {
+        double attack, decay, sustain, release;
+        bool throughZero, started;
+    };
+    // The first four fill one vector and all move, with no stage end in reach once their attacks
+    // are over; the rest share another with an envelope never started and two empty lanes.
+    const Setting kSettings[] = {{0.0, 0.3, 0.5, 0.1, false, true},  {0.1, 0.1, 0.9, 0.3, false, true},
+                                 {0.05, 0.2, 0.8, 0.1, false, true}, {-0.2, 0.0, 0.7, 0.05, false, true},
+                                 {0.05, 0.05, 0.0, 0.0, true, true}, {0.1, 0.6, 0.0, 0.2, false, false}};
+    constexpr int kEnvelopes = sizeof kSettings / sizeof kSettings[0];
+    constexpr int kRun = 16;
+    EG alone[kEnvelopes], inLanes[kEnvelopes];
+    for (int e = 0; e < kEnvelopes; ++e) {
+        const Setting& s = kSettings[e];
+        alone[e] = envelope(s.attack, s.decay, s.sustain, s.release, s.throughZero);
+        if (s.started) alone[e].start();
+        inLanes[e] = alone[e];
+    }
+    EGLanes<8, kRun> lanes;
+    alignas(32) double levels[8][kRun];
+    const int kRunLengths[] = {16, 3, 1, 7, 16, 5, 12, 2};
+    for (int block = 0; block < 400; ++block) {
+        if (block == 150) {
+            for (EG& eg : alone) eg.stop();
+            for (EG& eg : inLanes) eg.stop();
+        }
+        if (block == 151 || block % 50 == 0) {  // reloaded after a change, and now and then anyway
+            for (int e = 0; e < kEnvelopes; ++e) lanes.load(e, &inLanes[e]);
+            lanes.seal(kEnvelopes, levels);
+        }
+        const int n = kRunLengths[block % 8];
+        lanes.run(n, levels);
+        lanes.store();
+        for (int i = 0; i < n; ++i) {
+            for (int e = 0; e < kEnvelopes; ++e) {
+                alone[e].update();
+                const double expected = alone[e].getLevel();
+                ASSERT_EQ(std::memcmp(&levels[e][i], &expected, sizeof expected), 0)
+                    << "envelope " << e << " block " << block << " sample " << i;
+            }
+            for (int lane = kEnvelopes; lane < 8; ++lane) ASSERT_EQ(levels[lane][i], 0.0);
+        }
+        for (int e = 0; e < kEnvelopes; ++e) {
+            ASSERT_EQ(inLanes[e].getState(), alone[e].getState()) << "envelope " << e << " block " << block;
+            ASSERT_EQ(inLanes[e].getLevel(), alone[e].getLevel()) << "envelope " << e << " block " << block;
+        }
     }
 }

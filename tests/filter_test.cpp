@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -125,6 +126,36 @@ TEST(FilterTest, CutoffAboveNyquistStaysStable) {
     for (int i = 0; i < 22050; ++i) tail = std::fabs(filter.process(0.0));
     EXPECT_LT(tail, 1e-9) << "the impulse response dies away";
     EXPECT_NEAR(gainAt(filter, 0.0, 22050), 1.0, 1e-9);
+}
+
+// Two filters side by side give, element by element, the samples each gives alone, to the bit:
+// with bad samples, and across a change of coefficients that keeps the history.
+TEST(FilterTest, PairMatchesTwoFiltersBitForBit) {
+    LowPass low;
+    HighPass high;
+    for (Filter* f : {static_cast<Filter*>(&low), static_cast<Filter*>(&high)}) f->setSampleRate(48000);
+    low.setCutoff(900);
+    high.setCutoff(3000);
+    high.setQ(0.3);
+    FilterPair pair;
+    pair.setCoefficients(low, high);
+    const double kBad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e308};
+    for (int i = 0; i < 4000; ++i) {
+        if (i == 2000) {  // new corners, as a knob turned while sound passes
+            low.setCutoff(5000);
+            high.setCutoff(200);
+            pair.setCoefficients(low, high);
+        }
+        const double x0 = i % 501 == 9 ? kBad[i % 3] : std::sin(i * 0.07);
+        const double x1 = i % 433 == 5 ? kBad[(i + 1) % 3] : std::cos(i * 0.31);
+        const double expected[2] = {low.process(x0), high.process(x1)};
+        const FilterPair::Pair got = pair.process(FilterPair::Pair{x0, x1});
+        for (int e = 0; e < 2; ++e) {
+            const double value = got[e];
+            ASSERT_EQ(std::memcmp(&value, &expected[e], sizeof value), 0)
+                << "element " << e << " sample " << i << ": " << value << " != " << expected[e];
+        }
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "filter.h"
+#include "hplplanes.h"
 
 namespace {
 
@@ -127,6 +129,51 @@ TEST(HPLPTest, LowPassCornerAboveNyquistStaysStable) {
     double tail = 0.0;
     for (int i = 0; i < 22050; ++i) tail = std::fabs(filter.process(0.0));
     EXPECT_LT(tail, 1e-9);
+}
+
+// Filters stepped side by side give, lane by lane, the samples each filter gives alone, to the bit:
+// with bad samples in the input, and with lanes switched off for a while, which must keep their
+// history and anti-denormal sign as they were.
+TEST(HPLPTest, LanesMatchSingleFiltersBitForBit) {
+    struct Setting {
+        double f1, q1, f2, q2;
+    };
+    const Setting kSettings[] = {{20, kButterworthQ, 18000, kButterworthQ},
+                                 {1000, kButterworthQ, 2000, 4.0},
+                                 {160, 0.5, 12000, kButterworthQ},
+                                 {90, kButterworthQ, 810, 1.4142135623730951},
+                                 {400, 2.0, 900, 0.6},
+                                 {60, kButterworthQ, 30000, kButterworthQ}};
+    constexpr int kLanes = 8;  // two groups, the last two lanes never loaded
+    constexpr int kFilters = sizeof kSettings / sizeof kSettings[0];
+    const double kBad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300};
+    HPLP single[kFilters];
+    HPLPLanes<kLanes> lanes;
+    for (int f = 0; f < kFilters; ++f) {
+        const Setting& s = kSettings[f];
+        single[f] = makeFilter(s.f1, s.q1, s.f2, s.q2, 48000);
+        single[f].process(0.25 * f);  // a history that is not all zeros
+        lanes.load(f, single[f]);
+    }
+    for (int i = 0; i < 3000; ++i) {
+        double in[kLanes] = {}, expected[kFilters];
+        bool on[kFilters];
+        for (int f = 0; f < kFilters; ++f) {
+            on[f] = (i / (100 + 37 * f)) % 3 != 1;
+            in[f] = i % (250 + f) == 7 ? kBad[(i + f) % 3] : std::sin(i * (0.05 + 0.3 * f));
+            lanes.setOn(f, on[f]);
+            if (on[f]) expected[f] = single[f].process(in[f]);
+        }
+        const Lane input[2] = {laneOf(in[0], in[1], in[2], in[3]), laneOf(in[4], in[5], in[6], in[7])};
+        Lane output[2];
+        lanes.process(input, output);
+        for (int f = 0; f < kFilters; ++f) {
+            if (!on[f]) continue;
+            const double got = output[f / kLaneWidth][f % kLaneWidth];
+            ASSERT_EQ(std::memcmp(&got, &expected[f], sizeof got), 0)
+                << "filter " << f << " sample " << i << ": " << got << " != " << expected[f];
+        }
+    }
 }
 
 }  // namespace

@@ -400,6 +400,42 @@ TEST(RZEngineTest, PercussiveSustainReleasesWithTheDecayKnob) {
     }
 }
 
+// Envelope knobs turned while notes sound reach the moving envelopes from the next block on: each
+// voice's envelope moves exactly as an envelope of its own that is given the same settings at the
+// same sample.
+TEST(RZEngineTest, EnvelopeKnobsReachSoundingVoicesAtTheNextBlock) {
+    struct Case {
+        int param;
+        double from, to;
+        bool ensemble;
+    };
+    const Case kCases[] = {{kPercDecay, 0.3, 0.8, false}, {kEnsAttack, 0.9, 0.2, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.param);
+        Instrument inst;
+        inst.set(kPercClavi, 1);
+        inst.set(kEnsStrings1, 1);
+        inst.set(kEnsARVariable, 1);
+        inst.set(c.param, c.from);
+        inst.render(512, 512, {noteOn(0, 60), noteOn(7, 67)});
+        const Voice& voice = inst.rz().voice(1);
+        const EG& envelope = c.ensemble ? voice.getEnsembleEnvelope() : voice.getPercussiveEnvelope();
+        EG alone = envelope;
+        ASSERT_TRUE(alone.isOn());
+        inst.set(c.param, c.to);
+        if (c.ensemble)
+            alone.setAttack(c.to);
+        else
+            alone.setDecay(c.to);
+        for (int block = 0; block < 8; ++block) {
+            inst.render(512);
+            for (int i = 0; i < 512; ++i) alone.update();
+            ASSERT_EQ(envelope.getState(), alone.getState()) << "block " << block;
+            ASSERT_EQ(envelope.getLevel(), alone.getLevel()) << "block " << block;
+        }
+    }
+}
+
 // bankB and bankC are tuned half a semitone up, so 440 Hz can only come from bankA: the
 // Ensemble hears it when no Percussive register is on, and not when one is (at volume 0).
 TEST(RZEngineTest, WithoutPercussiveRegistersBankAJoinsTheEnsemble) {
