@@ -10,7 +10,7 @@
 #include <string>
 
 #include "IControls.h"
-#include "graphics_headless.h"
+#include "windowless_graphics.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct Editor {
     }
 
     RecordingDelegate delegate;
-    HeadlessGraphics ui;
+    WindowlessGraphics ui;
     cairo_surface_t* surface;
     cairo_t* cr;
 };
