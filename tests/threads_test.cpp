@@ -96,6 +96,9 @@ bool isNumber(const std::string& text) {
     return !text.empty() && text.size() <= kMostDigits && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The name of a slot never filled.
+const std::string kEmptySlotName = "empty";
+
 // The names a program can have here: ours ("P7") and the ones the instrument gives empty slots.
 bool isKnownName(const std::string& name) {
     const std::string userPreset = "user preset ";
@@ -117,7 +120,9 @@ std::string chunkFault(const RZ& rz, const uint8_t* data, size_t size) {
     if (nameLength < 0 || static_cast<size_t>(nameLength) > size - kHeaderBytes)
         return "name length " + std::to_string(nameLength);
     const std::string name(reinterpret_cast<const char*>(data) + kHeaderBytes, static_cast<size_t>(nameLength));
-    if (!isKnownName(name)) return "name \"" + name + "\"";
+    // A bank loaded from a file may empty the slot the user is on: the sound stays, and the state
+    // then carries the name of an empty slot.
+    if (!isKnownName(name) && name != kEmptySlotName) return "name \"" + name + "\"";
     const size_t valuesAt = kHeaderBytes + static_cast<size_t>(nameLength);
     if (size != valuesAt + sizeof(double) * static_cast<size_t>(rz.NParams())) return "size " + std::to_string(size);
 
@@ -145,7 +150,7 @@ std::string chunkFault(const RZ& rz, const iplug::IByteChunk& chunk) {
 // Why a program record is not one that was written, or "" when it is.
 std::string programFault(const RZ& rz, const iplug::IPreset& preset) {
     if (!std::memchr(preset.mName, 0, sizeof preset.mName)) return "unterminated name";
-    if (!preset.mInitialized) return std::string(preset.mName) == "empty" || isKnownName(preset.mName) ? "" : "name";
+    if (!preset.mInitialized) return std::string(preset.mName) == kEmptySlotName || isKnownName(preset.mName) ? "" : "name";
     if (!isKnownName(preset.mName)) return std::string("name \"") + preset.mName + "\"";
     return chunkFault(rz, preset.mChunk);
 }
