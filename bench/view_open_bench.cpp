@@ -14,17 +14,15 @@
 #include <string>
 
 #include "IControls.h"
+#include "bench_pictures.h"
 #include "view_plugin.h"
 #include "xdisplay.h"
 
 namespace {
 
 using namespace viewtest;
+using namespace benchpictures;
 
-constexpr int kWidth = 1360;
-constexpr int kHeight = 992;
-constexpr int kKnobFrames = 65;
-constexpr int kKnobSize = 64;
 constexpr int kKnobs = 40;
 constexpr int kSwitches = 12;  // the instrument has 53 parameters; the box of the test layout is one
 
@@ -32,39 +30,6 @@ bool HaveDisplay() {
     const char* display = std::getenv("DISPLAY");
     return (display && *display) || std::system("command -v Xvfb > /dev/null 2>&1") == 0;
 }
-
-// Pictures of the layout's sizes, with their double-resolution variants, in a folder of their own.
-class Pictures {
-public:
-    Pictures() {
-        char pattern[] = "/tmp/rz-view-bench-XXXXXX";
-        mFolder = mkdtemp(pattern);
-        for (int resolution : {1, 2}) {
-            const std::string suffix = resolution == 2 ? "@2x.png" : ".png";
-            Write("back" + suffix, kWidth * resolution, kHeight * resolution, 1);
-            Write("knob" + suffix, kKnobSize * resolution, kKnobSize * resolution, kKnobFrames);
-            Write("switch" + suffix, 48 * resolution, 32 * resolution, 2);
-        }
-    }
-    ~Pictures() { std::system(("rm -rf '" + mFolder + "'").c_str()); }
-    std::string Path(const std::string& name) const { return mFolder + "/" + name; }
-
-private:
-    void Write(const std::string& name, int width, int frameHeight, int frames) const {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, frameHeight * frames);
-        cairo_t* cr = cairo_create(s);
-        for (int f = 0; f < frames; ++f) {
-            cairo_set_source_rgb(cr, 0.2 + 0.6 * f / frames, 0.3, 0.35);
-            cairo_arc(cr, width / 2.0, f * frameHeight + frameHeight / 2.0, std::min(width, frameHeight) / 2.0, 0, 6.3);
-            cairo_fill(cr);
-        }
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(s, Path(name).c_str());
-        cairo_surface_destroy(s);
-    }
-
-    std::string mFolder;
-};
 
 IGraphics* MakeOnScreen(IGEditorDelegate& dlg) { return MakeGraphics(dlg, 680, 496, 60, 1.f); }
 

@@ -150,7 +150,8 @@ std::string chunkFault(const RZ& rz, const iplug::IByteChunk& chunk) {
 // Why a program record is not one that was written, or "" when it is.
 std::string programFault(const RZ& rz, const iplug::IPreset& preset) {
     if (!std::memchr(preset.mName, 0, sizeof preset.mName)) return "unterminated name";
-    if (!preset.mInitialized) return std::string(preset.mName) == kEmptySlotName || isKnownName(preset.mName) ? "" : "name";
+    if (!preset.mInitialized)
+        return std::string(preset.mName) == kEmptySlotName || isKnownName(preset.mName) ? "" : "name";
     if (!isKnownName(preset.mName)) return std::string("name \"") + preset.mName + "\"";
     return chunkFault(rz, preset.mChunk);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/programsource.h"
+
 namespace rzrender {
 
 namespace {
@@ -132,19 +134,6 @@ bool applyFlag(const std::string& name, RenderOptions& o) {
     return true;
 }
 
-// A program comes from a bank or from a program file, not from both.
-bool checkProgramSources(const RenderOptions& o, std::string& error) {
-    if (o.program && !o.preset.empty()) {
-        error = "--program and --preset exclude each other: choose a program from a bank or a program file";
-        return false;
-    }
-    if (!o.bank.empty() && !o.program) {
-        error = "--bank needs --program to say which of its programs to play";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, RenderOptions& options, std::string& error) {
@@ -176,7 +165,7 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions& options, 
         if (!applyValue(name, value, options, error)) return false;
     }
     if (onlyLists(options)) return true;
-    if (!checkProgramSources(options, error)) return false;
+    if (!checkProgramSources(options.program.has_value(), options.preset, options.bank, error)) return false;
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "INPUT and OUTPUT.wav are needed (see --help)"
                                       : "too many arguments: \"" + positional[2] + "\"";

@@ -14,6 +14,18 @@ constexpr const char* kFactoryBankInBundle = "/Contents/Resources/init.fxb";
 
 }  // namespace
 
+bool checkProgramSources(bool programChosen, const std::string& preset, const std::string& bank, std::string& error) {
+    if (programChosen && !preset.empty()) {
+        error = "--program and --preset exclude each other: choose a program from a bank or a program file";
+        return false;
+    }
+    if (!bank.empty() && !programChosen) {
+        error = "--bank needs --program to say which of its programs to play";
+        return false;
+    }
+    return true;
+}
+
 std::string factoryBankOf(const std::string& bundlePath) { return bundlePath + kFactoryBankInBundle; }
 
 bool loadPreset(const std::string& path, const PluginIdentifier& plugin, std::vector<char>& state, std::string& error) {

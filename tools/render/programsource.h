@@ -10,6 +10,10 @@
 
 namespace rzrender {
 
+// A program comes from a bank or from a program file, not from both, and a bank needs the program
+// to take from it: false with a reason otherwise.
+bool checkProgramSources(bool programChosen, const std::string& preset, const std::string& bank, std::string& error);
+
 // The factory bank inside the bundle at `bundlePath`.
 std::string factoryBankOf(const std::string& bundlePath);
 

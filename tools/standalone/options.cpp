@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "render/programsource.h"
+
 namespace rzstandalone {
 
 namespace {
@@ -78,19 +80,6 @@ bool applyValue(const std::string& name, const std::string& value, Options& o, s
     return true;
 }
 
-// A program comes from a bank or from a program file, not from both.
-bool checkProgramSources(const Options& o, std::string& error) {
-    if (o.program && !o.preset.empty()) {
-        error = "--program and --preset exclude each other: choose a program from a bank or a program file";
-        return false;
-    }
-    if (!o.bank.empty() && !o.program) {
-        error = "--bank needs --program to say which of its programs to play";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -115,7 +104,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         if (!applyValue(name, value, options, error)) return false;
     }
-    return options.help || options.listDevices || checkProgramSources(options, error);
+    return options.help || options.listDevices ||
+           rzrender::checkProgramSources(options.program.has_value(), options.preset, options.bank, error);
 }
 
 std::string usageText() {
