@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "Platforms/FileDialog.h"
@@ -211,10 +210,17 @@ TEST_F(EditorOptions, TheDraggedCornerScaleIsSavedAndADoubleClickGivesFullSize) 
     std::ifstream config(configFile());
     std::stringstream contents;
     contents << config.rdbuf();
-    std::smatch scale;
     const std::string written = contents.str();
-    ASSERT_TRUE(std::regex_search(written, scale, std::regex("Scale=([0-9]+\\.[0-9]{6})\\s"))) << written;
-    EXPECT_EQ(static_cast<int>(1360.0f * std::stof(scale[1])), dragged);
+    // The value is written in the "%f" form: digits, a point and six decimals.
+    const size_t at = written.find("Scale=");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string scale = written.substr(at + 6, written.find_first_of("\r\n", at) - (at + 6));
+    const size_t point = scale.find('.');
+    ASSERT_TRUE(point != std::string::npos && point > 0 && scale.size() == point + 7 &&
+                scale.find_first_not_of("0123456789.") == std::string::npos &&
+                scale.find('.', point + 1) == std::string::npos)
+        << written;
+    EXPECT_EQ(static_cast<int>(1360.0f * std::stof(scale)), dragged);
 
     input.DoubleClick(win(), window->getWidth() - 4, window->getHeight() - 4);
     settle();
