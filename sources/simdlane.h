@@ -51,15 +51,23 @@ RZ_LANE_INLINE int bitsOf(LaneMask mask) noexcept {
     return bits;
 }
 
+// Elements of the two vectors side by side, chosen by index: 0..3 from `a`, 4..7 from `b`. Each
+// compiler spells it its own way.
+#if defined(__clang__)
+#define RZ_LANE_SHUFFLE(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+#define RZ_LANE_SHUFFLE(a, b, i, j, k, l) __builtin_shuffle(a, b, LaneMask{i, j, k, l})
+#endif
+
 // Four vectors of four as a 4 x 4 matrix, transposed in place: element k of vector j becomes
 // element j of vector k. Only moves values.
 RZ_LANE_INLINE void transpose(Lane (&m)[kLaneWidth]) noexcept {
-    const Lane low01 = __builtin_shuffle(m[0], m[1], LaneMask{0, 4, 2, 6});
-    const Lane high01 = __builtin_shuffle(m[0], m[1], LaneMask{1, 5, 3, 7});
-    const Lane low23 = __builtin_shuffle(m[2], m[3], LaneMask{0, 4, 2, 6});
-    const Lane high23 = __builtin_shuffle(m[2], m[3], LaneMask{1, 5, 3, 7});
-    m[0] = __builtin_shuffle(low01, low23, LaneMask{0, 1, 4, 5});
-    m[1] = __builtin_shuffle(high01, high23, LaneMask{0, 1, 4, 5});
-    m[2] = __builtin_shuffle(low01, low23, LaneMask{2, 3, 6, 7});
-    m[3] = __builtin_shuffle(high01, high23, LaneMask{2, 3, 6, 7});
+    const Lane low01 = RZ_LANE_SHUFFLE(m[0], m[1], 0, 4, 2, 6);
+    const Lane high01 = RZ_LANE_SHUFFLE(m[0], m[1], 1, 5, 3, 7);
+    const Lane low23 = RZ_LANE_SHUFFLE(m[2], m[3], 0, 4, 2, 6);
+    const Lane high23 = RZ_LANE_SHUFFLE(m[2], m[3], 1, 5, 3, 7);
+    m[0] = RZ_LANE_SHUFFLE(low01, low23, 0, 1, 4, 5);
+    m[1] = RZ_LANE_SHUFFLE(high01, high23, 0, 1, 4, 5);
+    m[2] = RZ_LANE_SHUFFLE(low01, low23, 2, 3, 6, 7);
+    m[3] = RZ_LANE_SHUFFLE(high01, high23, 2, 3, 6, 7);
 }
