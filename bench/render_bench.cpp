@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "scenarios.h"
@@ -21,16 +22,47 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// One block per iteration; the counter divides the audio rendered by the CPU time spent.
+// The fastest stretch of a run. Other work on a shared machine only ever slows a stretch down, so
+// the fastest one is the closest to the instrument's own cost; the average shows what the machine
+// gave at the time.
+class FastestStretch {
+public:
+    static constexpr int kBlocks = 32;  // about a third of a second of audio at 48 kHz
+
+    // Called after every block.
+    void blockDone() {
+        if (++blocks < kBlocks) return;
+        const double now = threadCpuSeconds();
+        fastest = std::min(fastest, now - start);
+        start = now;
+        blocks = 0;
+    }
+    // Seconds of audio per CPU second in the fastest whole stretch; 0 when none was whole.
+    double realtime(double rate) const {
+        return fastest < kNoStretch ? kBlocks * kBlock / rate / fastest : 0.0;
+    }
+
+private:
+    static constexpr double kNoStretch = 1e30;
+    double start = threadCpuSeconds();
+    double fastest = kNoStretch;
+    int blocks = 0;
+};
+
+// One block per iteration; the counters divide the audio rendered by the CPU time spent, over the
+// whole run (realtime) and in its fastest stretch (best_realtime).
 void renderBlocks(benchmark::State& state, rztest::Instrument& inst, double rate = kRate) {
     std::vector<double> left(kBlock), right(kBlock);
     double* channels[2] = {left.data(), right.data()};
+    FastestStretch stretch;
     for (auto _ : state) {
         inst.rz().ProcessBlock(nullptr, channels, kBlock);
         benchmark::DoNotOptimize(left.data());
+        stretch.blockDone();
     }
     const double frames = static_cast<double>(state.iterations()) * kBlock;
     state.counters["realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+    state.counters["best_realtime"] = stretch.realtime(rate);
     state.counters["ns_per_sample"] =
         benchmark::Counter(frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
