@@ -158,14 +158,15 @@ __attribute__((always_inline)) inline void OscBank::readRun(const NoteTap& tap, 
     constexpr int kPositionShift = 32 - 12;
     static_assert(kWaveLength == 1 << 12, "12 bits of position");
     const int toTop = tap.shift + kTopBits;
+    const double* const row = tap.row;  // held apart from the tap, which the stores could alias
     std::uint32_t word = static_cast<std::uint32_t>(phases[tap.accumulator]) << toTop;
     const std::uint32_t step = static_cast<std::uint32_t>(increments[tap.accumulator]) << toTop;
     // Four samples a step: a run's rows hold whole vectors, and the few samples past n that the last
     // step may read land in the row's spare room, where nothing reads them.
     for (int i = 0; i < n; i += 4, word += 4 * step)
         storeLane(out + i,
-                  laneOf(tap.row[word >> kPositionShift], tap.row[(word + step) >> kPositionShift],
-                         tap.row[(word + 2 * step) >> kPositionShift], tap.row[(word + 3 * step) >> kPositionShift]));
+                  laneOf(row[word >> kPositionShift], row[(word + step) >> kPositionShift],
+                         row[(word + 2 * step) >> kPositionShift], row[(word + 3 * step) >> kPositionShift]));
 }
 
 inline void OscBank::advance(int n) noexcept {
