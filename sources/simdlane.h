@@ -16,13 +16,14 @@ typedef long long LaneMask __attribute__((vector_size(kLaneWidth * sizeof(long l
 
 #define RZ_LANE_INLINE inline __attribute__((always_inline))
 
-RZ_LANE_INLINE Lane loadLane(const double* p) noexcept {
-    Lane v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// Lanes are read and written at any double's alignment. Through this type, not through memcpy: a
+// vector of doubles may alias only doubles, while memcpy may alias anything, and after each copy
+// the compiler would load every other value of the loop again.
+typedef double UnalignedLane __attribute__((vector_size(kLaneWidth * sizeof(double)), aligned(sizeof(double))));
 
-RZ_LANE_INLINE void storeLane(double* p, Lane v) noexcept { std::memcpy(p, &v, sizeof v); }
+RZ_LANE_INLINE Lane loadLane(const double* p) noexcept { return *reinterpret_cast<const UnalignedLane*>(p); }
+
+RZ_LANE_INLINE void storeLane(double* p, Lane v) noexcept { *reinterpret_cast<UnalignedLane*>(p) = v; }
 
 RZ_LANE_INLINE LaneMask loadMask(const long long* p) noexcept {
     LaneMask m;
