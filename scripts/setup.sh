@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libfreetype-dev libjpeg-dev fonts-roboto-unhinted
   libsndfile1-dev
   clang libclang-rt-14-dev ccache
-  libx11-dev libxcursor-dev
+  libx11-dev libxcursor-dev libxkbcommon-dev
   xvfb libxtst-dev
   libcurl4-openssl-dev
   openssl python3

@@ -302,9 +302,27 @@ TEST_F(PlatformWindow, KeysTranslateToVirtualKeysTextAndModifiers) {
         EXPECT_EQ(key.C, c.control);
         EXPECT_EQ(key.A, c.alt);
     }
-    EXPECT_EQ(UTF8FromKeysym(XK_eacute), "\xC3\xA9");
-    EXPECT_EQ(UTF8FromKeysym(XK_EuroSign), "\xE2\x82\xAC");
-    EXPECT_EQ(UTF8FromKeysym(0x10020AC), "\xE2\x82\xAC");  // the euro sign's Unicode keysym
+}
+
+// What a key types on any layout: the older keysym sets of Cyrillic, Greek, Latin-2 or kana
+// keyboards type their letters as well as Latin-1 and the Unicode keysyms do; keys that name no
+// character type nothing.
+TEST(KeysymText, EveryLayoutTypesItsCharacters) {
+    const struct {
+        KeySym keysym;
+        const char* text;
+    } cases[] = {
+        {XK_eacute, "\xC3\xA9"},          {XK_EuroSign, "\xE2\x82\xAC"},
+        {0x10020AC, "\xE2\x82\xAC"},      // the euro sign's Unicode keysym
+        {XK_Cyrillic_ya, "\xD1\x8F"},     {XK_Cyrillic_ZHE, "\xD0\x96"},
+        {XK_Greek_alpha, "\xCE\xB1"},     {XK_aogonek, "\xC4\x85"},
+        {XK_kana_A, "\xE3\x82\xA2"},     {XK_KP_7, "7"},
+        {XK_KP_Decimal, "."},              {XK_KP_Space, " "},
+        {XK_BackSpace, ""},                {XK_Return, ""},
+        {XK_Delete, ""},                   {XK_Left, ""},
+        {XK_F1, ""},                       {NoSymbol, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UTF8FromKeysym(c.keysym), c.text) << std::hex << c.keysym;
 }
 
 TEST_F(PlatformWindow, TheHostDestroyingItsWindowLeavesTheEditorClosedQuietly) {

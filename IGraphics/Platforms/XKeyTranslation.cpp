@@ -3,6 +3,9 @@
 #include <X11/XF86keysym.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
 
 namespace iplug {
 namespace igraphics {
@@ -61,22 +64,11 @@ int VirtualKeyFromKeysym(KeySym keysym) {
     return 0;
 }
 
+// Every keysym that names a character (Latin-1, the older Cyrillic, Greek, Hebrew, Arabic, Thai,
+// kana and Latin-2 to -9 sets, the Unicode keysyms, the keypad's digits and signs) maps to it
+// through xkbcommon's table; keys that type no character, and control characters, give no text.
 std::string UTF8FromKeysym(KeySym keysym) {
-    unsigned long codePoint = 0;
-    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-        codePoint = keysym;  // Latin-1 keysyms are their characters
-    else if ((keysym & 0xFF000000) == 0x01000000)
-        codePoint = keysym & 0x00FFFFFF;  // the Unicode keysyms
-    else if (keysym >= 0x20A0 && keysym <= XK_EuroSign)
-        codePoint = keysym;  // the currency keysyms are their characters too
-    else if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
-        codePoint = '0' + (keysym - XK_KP_0);
-    else if (keysym == XK_KP_Space)
-        codePoint = ' ';
-    else if (keysym >= XK_KP_Multiply && keysym <= XK_KP_Divide)
-        codePoint = keysym - XK_KP_Multiply + '*';
-    else if (keysym == XK_KP_Equal)
-        codePoint = '=';
+    const std::uint32_t codePoint = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
     std::string text;
     const bool printable = codePoint >= 0x20 && codePoint != 0x7F && codePoint <= 0x10FFFF &&
                            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
