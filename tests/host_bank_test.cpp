@@ -3,7 +3,6 @@
 // whole bank as our own host keeps it between runs: taken from one instance and given to a new one,
 // every program and the current one come back; a bank cut short or damaged changes nothing.
 
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "IPlugFxFormat.h"
 #include "host_bundle.h"
+#include "program_state.h"
 #include "render/bankfile.h"
 #include "rz.param.h"
 #include "rz_fixture.h"
@@ -118,22 +118,6 @@ TEST(FactoryBank, EveryProgramSoundsAndDiffersFromTheOthers) {
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
 
-// A host's state that renames `program`, makes it current and gives it values of its own, each
-// parameter at a position that differs from program to program.
-std::vector<char> HostState(rzhost::Plugin& plugin, int program, const char* name) {
-    double values[rzstate::kStateValues];
-    for (int i = 0; i < rzstate::kStateValues; ++i)
-        values[i] = plugin.controller()->normalizedParamToPlain(i, std::fmod(0.37 * (i + 1) + 0.11 * program, 1.0));
-    std::vector<char> state;
-    rzstate::WriteState(
-        [&](const void* data, int size) {
-            state.insert(state.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
-        },
-        program, name, values);
-    state.insert(state.end(), 4, '\0');  // not bypassed
-    return state;
-}
-
 rzrender::BankFile ReadBank(const std::vector<char>& image) {
     rzrender::BankFile bank;
     std::string error;
@@ -166,9 +150,9 @@ void ExpectSamePrograms(const rzrender::BankFile& actual, const rzrender::BankFi
 TEST_F(BundleTest, WholeBankAndStateComeBackInANewInstance) {
     rzhost::Plugin source;
     Open(source);
-    ASSERT_EQ(source.setState(HostState(source, 5, "Brass Lead")), kResultOk);
-    ASSERT_EQ(source.setState(HostState(source, 9, "Soft Pad")), kResultOk);
-    ASSERT_EQ(source.setState(HostState(source, 2, "Keys")), kResultOk);
+    ASSERT_EQ(source.setState(ProgramState(source, 5, "Brass Lead")), kResultOk);
+    ASSERT_EQ(source.setState(ProgramState(source, 9, "Soft Pad")), kResultOk);
+    ASSERT_EQ(source.setState(ProgramState(source, 2, "Keys")), kResultOk);
     ASSERT_EQ(source.setParamNormalized(kVolumeEnsemble, 0.9), kResultOk);  // an edit not stored in program 2
     std::vector<char> bank, state;
     ASSERT_EQ(source.getBank(bank), kResultOk);
@@ -209,7 +193,7 @@ TEST_F(BundleTest, CutOrDamagedBankIsRefusedAndChangesNothing) {
     using namespace iplug::fxformat;
     rzhost::Plugin source;
     Open(source);
-    ASSERT_EQ(source.setState(HostState(source, 5, "Brass Lead")), kResultOk);
+    ASSERT_EQ(source.setState(ProgramState(source, 5, "Brass Lead")), kResultOk);
     std::vector<char> bank;
     ASSERT_EQ(source.getBank(bank), kResultOk);
 

@@ -12,6 +12,7 @@
 #include "standalone/livecomponenthandler.h"
 #include "standalone/liveinstrument.h"
 #include "standalone/loopcallback.h"
+#include "standalone/savedstate.h"
 #include "standalone/signalwatch.h"
 #include "standalone/windowtitle.h"
 
@@ -95,16 +96,11 @@ bool StandaloneApp::loadPlugin(const Options& options) {
 }
 
 bool StandaloneApp::restoreState(const Options& options) {
-    std::vector<char> saved;
+    std::vector<char> bytes;
     std::string error;
-    switch (store.load(saved, error)) {
+    switch (store.load(bytes, error)) {
         case StateStore::Load::Read:
-            if (session->plugin().setState(saved) != kResultOk) {
-                const std::string aside = store.setAside();
-                err << "rz: warning: the saved state \"" << store.path() << "\" could not be restored; "
-                    << (aside.empty() ? "it stays where it is" : "it is kept as \"" + aside + "\"")
-                    << ", and RZ starts with its own" << std::endl;
-            }
+            restoreSaved(bytes);
             break;
         case StateStore::Load::Failed:
             err << "rz: warning: " << error << "; RZ starts with its own state" << std::endl;
@@ -113,6 +109,22 @@ bool StandaloneApp::restoreState(const Options& options) {
             break;
     }
     return applyProgramOptions(options);
+}
+
+// The bank goes first: it makes current the program that the state names, so the state's values
+// become the live edits of that program and every stored program stays as it was saved.
+void StandaloneApp::restoreSaved(const std::vector<char>& bytes) {
+    rzhost::Plugin& plugin = session->plugin();
+    SavedState saved;
+    bool bankRestored = false;
+    if (decodeSavedState(bytes, saved)) {
+        bankRestored = !saved.bank.empty() && plugin.setBank(saved.bank) == kResultOk;
+        if ((saved.bank.empty() || bankRestored) && plugin.setState(saved.state) == kResultOk) return;
+    }
+    const std::string aside = store.setAside();
+    err << "rz: warning: the saved state \"" << store.path() << "\" could not be restored; "
+        << (aside.empty() ? "it stays where it is" : "it is kept as \"" + aside + "\"") << ", and RZ starts with "
+        << (bankRestored ? "the programs it held" : "its own") << std::endl;
 }
 
 // The command line's program comes after the saved state, as the player's choice for this run.
@@ -222,13 +234,16 @@ void StandaloneApp::reportStatus(AudioDevice& device, rzhost::ViewWindow* window
 }
 
 bool StandaloneApp::saveState() {
-    std::vector<char> state;
+    rzhost::Plugin& plugin = session->plugin();
+    SavedState saved;
     std::string error;
-    if (session->plugin().getState(state) != kResultOk || state.empty()) {
+    if (plugin.getState(saved.state) != kResultOk || saved.state.empty()) {
         err << "rz: warning: the plug-in gave no state to save" << std::endl;
         return false;
     }
-    if (!store.save(state, error)) {
+    if (plugin.getBank(saved.bank) != kResultOk)
+        err << "rz: warning: the plug-in keeps no bank for rz; only its current program is saved" << std::endl;
+    if (!store.save(encodeSavedState(saved), error)) {
         err << "rz: error: the state was not saved: " << error << std::endl;
         return false;
     }

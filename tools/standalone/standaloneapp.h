@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/runloop.h"
 #include "render/pluginsession.h"
@@ -36,6 +37,8 @@ public:
 private:
     bool loadPlugin(const Options& options);
     bool restoreState(const Options& options);
+    // A state file that the plug-in refuses is set aside, with a warning.
+    void restoreSaved(const std::vector<char>& bytes);
     bool applyProgramOptions(const Options& options);
     std::unique_ptr<AudioDevice> startDevice(const Options& options, AudioRenderer& renderer);
     // The exit code; `failure` says why the device stopped when it did.
