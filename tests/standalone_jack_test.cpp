@@ -182,7 +182,8 @@ TEST_F(StandaloneJackTest, StateSurvivesQuitAndRestart) {
     }
     EXPECT_EQ(saved[1].state, saved[2].state);
     const rzrender::BankFile first = ReadBank(saved[1].bank), last = ReadBank(saved[2].bank);
-    const rzrender::BankProgram& nine = ReadBank(mineBank).programs[9];
+    const rzrender::BankFile given = ReadBank(mineBank);
+    const rzrender::BankProgram& nine = given.programs.at(9);
     for (const rzrender::BankFile& bank : {first, last}) {
         ASSERT_EQ(bank.programs.size(), 64u);
         EXPECT_EQ(bank.programs[9].name, "Mine Nine");
