@@ -1,7 +1,7 @@
 // rz against a real JACK server on the dummy backend: it plays what its MIDI input receives, in
 // time, without xruns under a full chord; it keeps its state, every program of the bank included,
-// through quit and restart; it follows a change of the server's period; and it quits with a
-// message when the server goes away.
+// through quit and restart; it follows a change of the server's period; it plays again when the
+// server is restarted, and quits with a message when the server goes away for good.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ using namespace jacksession;
 constexpr int kPeriod = 256;
 constexpr int kStartMs = 10000;
 constexpr int kQuitMs = 10000;
+constexpr int kRetryMs = 5000;  // how long rz waits for a server that went away to come back
 constexpr float kSilence = 1e-6f;
 
 std::vector<char> ReadFile(const std::filesystem::path& path) {
@@ -212,12 +213,36 @@ TEST_F(StandaloneJackTest, FollowsAPeriodChangeAndQuitsWhenTheServerGoesAway) {
     recorder.Stop();
 
     ASSERT_GE(server.Stop(), 0);
-    EXPECT_EQ(rz.WaitExit(kQuitMs), 1) << rz.Output();
+    EXPECT_EQ(rz.WaitExit(kQuitMs + kRetryMs), 1) << rz.Output();
     EXPECT_NE(rz.Output().find("the JACK server went away"), std::string::npos) << rz.Output();
     EXPECT_NE(rz.Output().find("(the state is saved)"), std::string::npos) << rz.Output();
     rzstandalone::ProgramLabel label;
     ASSERT_TRUE(rzstandalone::programLabelOf(ReadSaved(StateFile()).state, label));
     EXPECT_EQ(label.index, 3);
+}
+
+// A server restarted while rz waits for it: rz joins the new one, plays, and quits cleanly later.
+TEST_F(StandaloneJackTest, PlaysAgainWhenTheServerIsRestarted) {
+    ChildProcess rz;
+    StartRz(rz);
+    ASSERT_GE(server.Stop(), 0);
+    ASSERT_TRUE(rz.WaitForOutput("trying to play again", kQuitMs)) << rz.Output();
+    std::string error;
+    ASSERT_TRUE(server.Restart(kPeriod, error)) << error;
+    ASSERT_TRUE(rz.WaitForOutput("rz: playing again", kRetryMs)) << rz.Output();
+
+    NoteSender sender;
+    Recorder recorder(4);
+    Wire(sender, recorder);
+    recorder.Record();
+    sender.Send({{0x90, 64, 100}}, 10);
+    SleepMs(400);
+    EXPECT_GT(Peak(recorder, 0, recorder.Frames()), 0.01f) << "nothing plays on the restarted server";
+    recorder.Stop();
+
+    rz.Signal(SIGTERM);
+    EXPECT_EQ(rz.WaitExit(kQuitMs), 0) << rz.Output();
+    EXPECT_NE(rz.Output().find("rz: state saved"), std::string::npos) << rz.Output();
 }
 
 }  // namespace

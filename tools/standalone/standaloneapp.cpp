@@ -1,5 +1,6 @@
 #include "standalone/standaloneapp.h"
 
+#include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -25,6 +26,9 @@ namespace {
 constexpr const char* kHostName = "rz";
 constexpr Linux::TimerInterval kStatusIntervalMs = 250;
 constexpr int kLongestWaitMs = 100;
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kRetrySeconds{5};
+constexpr Linux::TimerInterval kRetryIntervalMs = 250;
 constexpr double kPercent = 100.0;
 
 std::string percentText(double share) {
@@ -69,7 +73,7 @@ int StandaloneApp::run(const Options& options) {
     shownFrames = device->blockFrames();
 
     std::string failure;
-    const int code = playUntilQuit(*device, options, signals, failure);
+    const int code = playUntilQuit(*device, instrument, options, signals, failure);
     device->stop();
     instrument.halt();
     const bool saved = saveState();
@@ -167,8 +171,8 @@ std::unique_ptr<AudioDevice> StandaloneApp::startDevice(const Options& options, 
     return nullptr;
 }
 
-int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, SignalWatch& signals,
-                                 std::string& failure) {
+int StandaloneApp::playUntilQuit(AudioDevice& device, AudioRenderer& renderer, const Options& options,
+                                 SignalWatch& signals, std::string& failure) {
     IPtr<IPlugView> view;
     std::unique_ptr<rzhost::ViewWindow> window;
     if (options.window) {
@@ -187,11 +191,33 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
             quit = true;
         }
     }));
-    IPtr<ReadableCallback> onNotice = owned(new ReadableCallback([&] {
-        if (device.failure(failure)) {
+    // A device that may come back (a JACK server being restarted) is started again now and then
+    // for a few seconds before rz gives up.
+    Clock::time_point giveUpAt;
+    IPtr<TimerCallback> onRetry;
+    onRetry = owned(new TimerCallback([&] {
+        std::string error;
+        if (device.start(renderer, error)) {
+            runLoop->unregisterTimer(onRetry);
+            failure.clear();
+            out << "rz: playing again\n" << device.describe() << std::flush;
+        } else if (Clock::now() >= giveUpAt) {
+            runLoop->unregisterTimer(onRetry);
             code = kExitFailure;
             quit = true;
         }
+    }));
+    IPtr<ReadableCallback> onNotice = owned(new ReadableCallback([&] {
+        if (!device.failure(failure)) return;
+        if (!device.mayComeBack()) {
+            code = kExitFailure;
+            quit = true;
+            return;
+        }
+        err << "rz: " << failure << "; trying to play again for " << kRetrySeconds.count() << " seconds" << std::endl;
+        device.stop();
+        giveUpAt = Clock::now() + kRetrySeconds;
+        runLoop->registerTimer(onRetry, kRetryIntervalMs);
     }));
     IPtr<TimerCallback> onStatus = owned(new TimerCallback([&] { reportStatus(device, window.get()); }));
     runLoop->registerEventHandler(onSignal, signals.descriptor());
@@ -207,6 +233,7 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
         if (window) window->handleEvents();
     }
 
+    runLoop->unregisterTimer(onRetry);
     runLoop->unregisterTimer(onStatus);
     runLoop->unregisterEventHandler(onNotice);
     runLoop->unregisterEventHandler(onSignal);
