@@ -164,10 +164,10 @@ bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const FxHeader& h
 bool IPluginBase::LoadBankFromFXB(const char* path) {
     IByteChunk file;
     // The bank's own current program is not taken: the one the user is on stays current.
-    return ReadFile(path, file) && LoadBankImage(file, EBankCurrent::kKeepOurs);
+    return ReadFile(path, file) && LoadBankImage(file, EBankCurrentProgram::kKeep);
 }
 
-bool IPluginBase::LoadBankImage(const IByteChunk& image, EBankCurrent current) {
+bool IPluginBase::LoadBankImage(const IByteChunk& image, EBankCurrentProgram current) {
     std::lock_guard<ProgramLock> guard(Programs());
     FxHeader header;
     if (ReadFxHeader(image.GetData(), image.Size(), header) != FxHeaderStatus::kOk) return false;
@@ -176,7 +176,7 @@ bool IPluginBase::LoadBankImage(const IByteChunk& image, EBankCurrent current) {
     if (header.kind != kBankChunkMagic) return false;
     const int banksEnd = MeasurePresets(image, header.chunkStart);
     if (banksEnd < 0 || banksEnd > header.chunkEnd) return false;
-    if (current == EBankCurrent::kTakeBanks) {
+    if (current == EBankCurrentProgram::kFromBank) {
         if (!GetPreset(header.currentProgram)) return false;
         // The bank's loader recalls the current program once every program is in place.
         mCurrentPresetIdx = header.currentProgram;

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     presetfuzz::CheckInvariants(rz);
     iplug::IByteChunk image;
     image.PutBytes(data, static_cast<int>(size));
-    rz.LoadBankImage(image, iplug::IPluginBase::EBankCurrent::kTakeBanks);
+    rz.LoadBankImage(image, iplug::IPluginBase::EBankCurrentProgram::kFromBank);
     presetfuzz::CheckInvariants(rz);
     const std::string saved = presetfuzz::ScratchFolder() + "/saved.fxb";
     if (!rz.SaveBankAsFXB(saved.c_str()) || !rz.LoadBankFromFXB(saved.c_str())) std::abort();

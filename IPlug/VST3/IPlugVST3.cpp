@@ -338,7 +338,7 @@ tresult PLUGIN_API IPlugVST3::setBank(IBStream* stream) {
     IByteChunk image;
     ReadRestOfStream(*stream, image, false);
     // The load tells the host and the editor of the new values itself, as a bank load from the editor.
-    return LoadBankImage(image, EBankCurrent::kTakeBanks) ? kResultOk : kResultFalse;
+    return LoadBankImage(image, EBankCurrentProgram::kFromBank) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) { return kResultOk; }
