@@ -66,6 +66,13 @@ public:
     bool SaveBankAsFXB(const char* path) const;
     bool LoadPresetFromFXP(const char* path);
     bool LoadBankFromFXB(const char* path);
+    // The bytes of a bank file, in memory: what SaveBankAsFXB writes and LoadBankFromFXB reads.
+    bool SaveBankImage(IByteChunk& image) const;
+    // Which program is current after a bank is loaded: the one the user is on, or the bank's own.
+    enum class EBankCurrentProgram { kKeep, kFromBank };
+    // A bank image that is not whole, not ours, or (when taken) names no program as current is
+    // refused and changes nothing.
+    bool LoadBankImage(const IByteChunk& image, EBankCurrentProgram current);
 
     // State hooks. A state that the chunk holds only in part is refused (-1) and changes nothing.
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }

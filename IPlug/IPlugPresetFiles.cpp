@@ -109,20 +109,24 @@ bool IPluginBase::SavePresetAsFXP(const char* path) const {
 }
 
 bool IPluginBase::SaveBankAsFXB(const char* path) const {
-    std::lock_guard<ProgramLock> guard(Programs());
     if (!path || !*path) return false;
+    IByteChunk image;
+    return SaveBankImage(image) && WriteFile(path, image);
+}
+
+bool IPluginBase::SaveBankImage(IByteChunk& image) const {
+    std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk payload;
     PutVersionMarker(payload);
     SerializePresets(payload);
 
-    IByteChunk image;
     PutFileStart(image, payload.Size() + kBankByteSizeExtra, kBankChunkMagic, kBankFormatVersion, *this, NPresets());
     PutBE(image, mCurrentPresetIdx);
     const uint8_t reserved[kBankReservedBytes] = {};
     image.PutBytes(reserved, kBankReservedBytes);
     PutBE(image, payload.Size());
     image.PutBytes(payload.GetData(), payload.Size());
-    return WriteFile(path, image);
+    return true;
 }
 
 // Loads check that the file holds everything they will read before they change anything: a file
@@ -158,17 +162,26 @@ bool IPluginBase::LoadParameterProgram(const IByteChunk& file, const FxHeader& h
 }
 
 bool IPluginBase::LoadBankFromFXB(const char* path) {
-    std::lock_guard<ProgramLock> guard(Programs());
     IByteChunk file;
-    FxHeader header;
-    if (!ReadFile(path, file) || ReadFxHeader(file.GetData(), file.Size(), header) != FxHeaderStatus::kOk) return false;
-    if (header.uniqueID != GetUniqueID()) return false;
-    if (header.kind == kBankParamsMagic) return LoadParameterBank(file, header);
-    if (header.kind != kBankChunkMagic) return false;
-    const int banksEnd = MeasurePresets(file, header.chunkStart);
-    if (banksEnd < 0 || banksEnd > header.chunkEnd) return false;
     // The bank's own current program is not taken: the one the user is on stays current.
-    UnserializePresets(file, header.chunkStart);
+    return ReadFile(path, file) && LoadBankImage(file, EBankCurrentProgram::kKeep);
+}
+
+bool IPluginBase::LoadBankImage(const IByteChunk& image, EBankCurrentProgram current) {
+    std::lock_guard<ProgramLock> guard(Programs());
+    FxHeader header;
+    if (ReadFxHeader(image.GetData(), image.Size(), header) != FxHeaderStatus::kOk) return false;
+    if (header.uniqueID != GetUniqueID()) return false;
+    if (header.kind == kBankParamsMagic) return LoadParameterBank(image, header);
+    if (header.kind != kBankChunkMagic) return false;
+    const int banksEnd = MeasurePresets(image, header.chunkStart);
+    if (banksEnd < 0 || banksEnd > header.chunkEnd) return false;
+    if (current == EBankCurrentProgram::kFromBank) {
+        if (!GetPreset(header.currentProgram)) return false;
+        // The bank's loader recalls the current program once every program is in place.
+        mCurrentPresetIdx = header.currentProgram;
+    }
+    UnserializePresets(image, header.chunkStart);
     InformHostOfPresetChange();
     return true;
 }

@@ -747,6 +747,13 @@ TEST(Plugin, RoundTripsStateAndParameters) {
     ASSERT_EQ(plugin.setState(state), kResultOk);
     EXPECT_DOUBLE_EQ(plugin.getParamNormalized(info.id), 0.25);
     EXPECT_EQ(plugin.setState({'x'}), kResultFalse) << "a state cut short is the plug-in's to refuse";
+
+    // A plug-in that keeps no bank for us says so, and the state stays as it was.
+    std::vector<char> bank = {'x'};
+    EXPECT_EQ(plugin.getBank(bank), kNoInterface);
+    EXPECT_TRUE(bank.empty());
+    EXPECT_EQ(plugin.setBank(state), kNoInterface);
+    EXPECT_DOUBLE_EQ(plugin.getParamNormalized(info.id), 0.25);
 }
 
 // ---------------------------------------------------------------------------------------------

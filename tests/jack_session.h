@@ -143,6 +143,26 @@ public:
             error = "every JACK test slot is taken";
             return false;
         }
+        return Launch(period, error);
+    }
+
+    // Ends the server and starts it again under the same name, as a user restarts theirs.
+    bool Restart(int period, std::string& error) {
+        Stop();
+        return Launch(period, error);
+    }
+
+    // Ends the server as a user would; its exit status, or -1 if it had to be killed.
+    int Stop() {
+        if (!jackd.Running()) return 0;
+        jackd.Signal(SIGTERM);
+        return jackd.WaitExit(10000);
+    }
+
+    const std::string& Name() const { return name; }
+
+private:
+    bool Launch(int period, std::string& error) {
         if (!jackd.Start({"jackd", "-n", name, "-d", "dummy", "-r", std::to_string(kSampleRate), "-p",
                           std::to_string(period)})) {
             error = "cannot start jackd";
@@ -164,16 +184,6 @@ public:
         return false;
     }
 
-    // Ends the server as a user would; its exit status, or -1 if it had to be killed.
-    int Stop() {
-        if (!jackd.Running()) return 0;
-        jackd.Signal(SIGTERM);
-        return jackd.WaitExit(10000);
-    }
-
-    const std::string& Name() const { return name; }
-
-private:
     bool TakeSlot() {
         for (int slot = 0; slot < kSlots; ++slot) {
             const std::string lockPath = "/tmp/rz-jack-test-slot-" + std::to_string(slot) + ".lock";

@@ -1,18 +1,29 @@
 // rz's ALSA side without sound hardware: the device-opening logic against ALSA's null device, and
-// the clear error for a device that is not there, from the class and from the program.
+// the clear error for a device that is not there, from the class and from the program; and, playing
+// into the null device, the state files rz keeps between runs, damaged or of an older rz.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "jack_session.h"
+#include "render/bankfile.h"
+#include "sources/rz.stateformat.h"
 #include "standalone/alsadevice.h"
+#include "standalone/programlabel.h"
+#include "standalone/savedstate.h"
 #include "test_home.h"
 
 namespace {
 
 using rzstandalone::AlsaDevice;
+
+std::vector<char> ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 TEST(StandaloneAlsa, OpensTheNullDeviceAtTheAskedRateAndPeriod) {
     const struct Case {
@@ -78,11 +89,54 @@ TEST(StandaloneAlsa, TheProgramRefusesAMissingDeviceAndPlaysIntoTheNullOne) {
             << rz.Output();
         rz.Signal(SIGTERM);
         EXPECT_EQ(rz.WaitExit(10000), 0) << rz.Output();
-        std::ifstream saved(state, std::ios::binary);
-        std::string head(8, '\0');
-        saved.read(head.data(), 8);
-        EXPECT_EQ(head, "RZ_1.0.0");
+        rzstandalone::SavedState saved;
+        ASSERT_TRUE(rzstandalone::decodeSavedState(ReadFile(state), saved));
+        EXPECT_FALSE(saved.bank.empty());
+        rzstandalone::ProgramLabel label;
+        EXPECT_TRUE(rzstandalone::programLabelOf(saved.state, label));
     }
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Before rz kept the bank, its state file held the plug-in's state alone: such a file still gives
+// back the current program, its name and its values, and is saved in the new form at quit.
+TEST(StandaloneAlsa, TheProgramReadsAStateFileOfAnOlderRz) {
+    ScopedTestHome home;
+    setenv("XDG_DATA_HOME", (home.Path() / "data").c_str(), 1);
+    const std::filesystem::path state = home.Path() / "data" / "rz" / "state";
+    std::filesystem::create_directories(state.parent_path());
+    double values[rzstate::kStateValues] = {};
+    values[0] = 0.25;  // the percussive volume, off its default
+    {
+        std::ofstream older(state, std::ios::binary);
+        auto put = [&](const void* data, int size) { older.write(static_cast<const char*>(data), size); };
+        rzstate::WriteState(put, 7, "Old Name", values);
+        const int bypassed = 0;
+        put(&bypassed, sizeof bypassed);
+    }
+    jacksession::ChildProcess rz;
+    ASSERT_TRUE(rz.Start({RZ_STANDALONE_TOOL, "--no-window", "--driver", "alsa", "--device", "null"}));
+    ASSERT_TRUE(rz.WaitForOutput("rz: playing", 10000)) << rz.Output();
+    EXPECT_NE(rz.Output().find("rz: program 7 \"Old Name\""), std::string::npos) << rz.Output();
+    EXPECT_EQ(rz.Output().find("could not be restored"), std::string::npos) << rz.Output();
+    rz.Signal(SIGTERM);
+    EXPECT_EQ(rz.WaitExit(10000), 0) << rz.Output();
+
+    rzstandalone::SavedState saved;
+    ASSERT_TRUE(rzstandalone::decodeSavedState(ReadFile(state), saved));
+    rzstate::StateLayout layout;
+    ASSERT_EQ(rzstate::ReadStateLayout(reinterpret_cast<const std::uint8_t*>(saved.state.data()),
+                                       static_cast<int>(saved.state.size()), 0, layout),
+              rzstate::StateCheck::kComplete);
+    EXPECT_EQ(layout.program, 7);
+    EXPECT_EQ(std::string(layout.name, static_cast<std::size_t>(layout.nameLength)), "Old Name");
+    EXPECT_EQ(rzstate::ValueAt(reinterpret_cast<const std::uint8_t*>(saved.state.data()), layout, 0), 0.25);
+    rzrender::BankFile bank;
+    std::string error;
+    ASSERT_TRUE(rzrender::readBankFile(reinterpret_cast<const std::uint8_t*>(saved.bank.data()), saved.bank.size(),
+                                       bank, error))
+        << error;
+    EXPECT_EQ(bank.programs[7].name, "Old Name");
     unsetenv("XDG_DATA_HOME");
 }
 

@@ -1,6 +1,7 @@
 // rz against a real JACK server on the dummy backend: it plays what its MIDI input receives, in
-// time, without xruns under a full chord; it keeps its state through quit and restart; it follows
-// a change of the server's period; and it quits with a message when the server goes away.
+// time, without xruns under a full chord; it keeps its state, every program of the bank included,
+// through quit and restart; it follows a change of the server's period; it plays again when the
+// server is restarted, and quits with a message when the server goes away for good.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,11 @@
 #include <iterator>
 
 #include "jack_session.h"
+#include "program_state.h"
+#include "render/bankfile.h"
+#include "render/pluginsession.h"
 #include "standalone/programlabel.h"
+#include "standalone/savedstate.h"
 #include "test_home.h"
 
 namespace {
@@ -21,11 +26,26 @@ using namespace jacksession;
 constexpr int kPeriod = 256;
 constexpr int kStartMs = 10000;
 constexpr int kQuitMs = 10000;
+constexpr int kRetryMs = 5000;  // how long rz waits for a server that went away to come back
 constexpr float kSilence = 1e-6f;
 
 std::vector<char> ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+rzstandalone::SavedState ReadSaved(const std::filesystem::path& path) {
+    rzstandalone::SavedState saved;
+    EXPECT_TRUE(rzstandalone::decodeSavedState(ReadFile(path), saved));
+    return saved;
+}
+
+rzrender::BankFile ReadBank(const std::vector<char>& image) {
+    rzrender::BankFile bank;
+    std::string error;
+    EXPECT_TRUE(rzrender::readBankFile(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), bank, error))
+        << error;
+    return bank;
 }
 
 // The first frame of a recording, from `from` on, where either channel is not silent; -1 if none.
@@ -128,25 +148,52 @@ TEST_F(StandaloneJackTest, PlaysNotesInTimeAndAFullChordWithoutXruns) {
     EXPECT_NE(rz.Output().find("audio thread load"), std::string::npos) << rz.Output();
 }
 
+// A program that rz's command line renamed and filled stays so in later runs where another program
+// is current: the whole bank is kept, not only the current program.
 TEST_F(StandaloneJackTest, StateSurvivesQuitAndRestart) {
+    const std::filesystem::path mine = home.Path() / "mine.fxb";
+    std::vector<char> mineBank;
+    {
+        rzrender::PluginSession session("rz");
+        ASSERT_TRUE(session.load(RZ_TEST_BUNDLE).ok());
+        ASSERT_EQ(session.plugin().setState(ProgramState(session.plugin(), 9, "Mine Nine")), Steinberg::kResultOk);
+        ASSERT_EQ(session.plugin().getBank(mineBank), Steinberg::kResultOk);
+        std::ofstream(mine, std::ios::binary).write(mineBank.data(), static_cast<std::streamsize>(mineBank.size()));
+    }
     const struct Case {
         std::vector<std::string> options;
         int signal;
-    } kRuns[] = {{{"--program", "5"}, SIGTERM}, {{}, SIGINT}};
-    std::vector<std::vector<char>> states;
+        int program;  // current when rz quits
+    } kRuns[] = {
+        {{"--bank", mine.string(), "--program", "9"}, SIGTERM, 9}, {{"--program", "5"}, SIGTERM, 5}, {{}, SIGINT, 5}};
+    std::vector<rzstandalone::SavedState> saved;
     for (const Case& run : kRuns) {
         ChildProcess rz;
         StartRz(rz, run.options);
         rz.Signal(run.signal);
         ASSERT_EQ(rz.WaitExit(kQuitMs), 0) << rz.Output();
         EXPECT_NE(rz.Output().find("rz: state saved"), std::string::npos) << rz.Output();
-        states.push_back(ReadFile(StateFile()));
+        saved.push_back(ReadSaved(StateFile()));
         rzstandalone::ProgramLabel label;
-        ASSERT_TRUE(rzstandalone::programLabelOf(states.back(), label));
-        EXPECT_EQ(label.index, 5);
-        EXPECT_NE(rz.Output().find("rz: program 5 \"" + label.name + "\""), std::string::npos) << rz.Output();
+        ASSERT_TRUE(rzstandalone::programLabelOf(saved.back().state, label));
+        EXPECT_EQ(label.index, run.program);
+        EXPECT_NE(rz.Output().find("rz: program " + std::to_string(run.program) + " \"" + label.name + "\""),
+                  std::string::npos)
+            << rz.Output();
     }
-    EXPECT_EQ(states[0], states[1]);
+    EXPECT_EQ(saved[1].state, saved[2].state);
+    const rzrender::BankFile first = ReadBank(saved[1].bank), last = ReadBank(saved[2].bank);
+    const rzrender::BankFile given = ReadBank(mineBank);
+    const rzrender::BankProgram& nine = given.programs.at(9);
+    for (const rzrender::BankFile& bank : {first, last}) {
+        ASSERT_EQ(bank.programs.size(), 64u);
+        EXPECT_EQ(bank.programs[9].name, "Mine Nine");
+        EXPECT_EQ(bank.programs[9].values, nine.values);
+    }
+    for (std::size_t i = 0; i < first.programs.size(); ++i) {
+        EXPECT_EQ(last.programs[i].name, first.programs[i].name) << i;
+        EXPECT_EQ(last.programs[i].values, first.programs[i].values) << i;
+    }
     // Only the state itself is left behind: the new one was written aside and renamed over it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataHome / "rz"), {}), 1);
 }
@@ -166,12 +213,36 @@ TEST_F(StandaloneJackTest, FollowsAPeriodChangeAndQuitsWhenTheServerGoesAway) {
     recorder.Stop();
 
     ASSERT_GE(server.Stop(), 0);
-    EXPECT_EQ(rz.WaitExit(kQuitMs), 1) << rz.Output();
+    EXPECT_EQ(rz.WaitExit(kQuitMs + kRetryMs), 1) << rz.Output();
     EXPECT_NE(rz.Output().find("the JACK server went away"), std::string::npos) << rz.Output();
     EXPECT_NE(rz.Output().find("(the state is saved)"), std::string::npos) << rz.Output();
     rzstandalone::ProgramLabel label;
-    ASSERT_TRUE(rzstandalone::programLabelOf(ReadFile(StateFile()), label));
+    ASSERT_TRUE(rzstandalone::programLabelOf(ReadSaved(StateFile()).state, label));
     EXPECT_EQ(label.index, 3);
+}
+
+// A server restarted while rz waits for it: rz joins the new one, plays, and quits cleanly later.
+TEST_F(StandaloneJackTest, PlaysAgainWhenTheServerIsRestarted) {
+    ChildProcess rz;
+    StartRz(rz);
+    ASSERT_GE(server.Stop(), 0);
+    ASSERT_TRUE(rz.WaitForOutput("trying to play again", kQuitMs)) << rz.Output();
+    std::string error;
+    ASSERT_TRUE(server.Restart(kPeriod, error)) << error;
+    ASSERT_TRUE(rz.WaitForOutput("rz: playing again", kRetryMs)) << rz.Output();
+
+    NoteSender sender;
+    Recorder recorder(4);
+    Wire(sender, recorder);
+    recorder.Record();
+    sender.Send({{0x90, 64, 100}}, 10);
+    SleepMs(400);
+    EXPECT_GT(Peak(recorder, 0, recorder.Frames()), 0.01f) << "nothing plays on the restarted server";
+    recorder.Stop();
+
+    rz.Signal(SIGTERM);
+    EXPECT_EQ(rz.WaitExit(kQuitMs), 0) << rz.Output();
+    EXPECT_NE(rz.Output().find("rz: state saved"), std::string::npos) << rz.Output();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The pieces of rz that need no sound device: the command line, the state file, the program named
-// by a state, MIDI bytes and sequencer events read as messages, the ring between the MIDI and audio
+// The pieces of rz that need no sound device: the command line, the state file and what it holds,
+// the program named by a state, MIDI bytes and sequencer events read as messages, the ring between the MIDI and audio
 // threads, and the live instrument driving the built bundle block by block.
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "standalone/midiring.h"
 #include "standalone/options.h"
 #include "standalone/programlabel.h"
+#include "standalone/savedstate.h"
 #include "standalone/statestore.h"
 #include "test_home.h"
 
@@ -111,6 +112,44 @@ TEST(StandaloneState, SavesWholeOrNotAtAll) {
     const std::string aside = store.setAside();
     EXPECT_EQ(aside, store.path() + ".unreadable");
     EXPECT_EQ(store.load(read, error), StateStore::Load::Missing);
+}
+
+// The bank and the state in one file; an older file, the plain state alone, is still read; a file
+// of ours that is cut, lengthened or of a newer format is refused.
+TEST(StandaloneState, KeepsBankAndStateTogetherAndReadsThePlainStateOfOlderFiles) {
+    const SavedState saved{std::vector<char>(300, 'b'), std::vector<char>(444, 's')};
+    const std::vector<char> file = encodeSavedState(saved);
+    SavedState read;
+    ASSERT_TRUE(decodeSavedState(file, read));
+    EXPECT_EQ(read.bank, saved.bank);
+    EXPECT_EQ(read.state, saved.state);
+
+    const std::vector<char> plain = {'R', 'Z', '_', '1', '.', '0', '.', '0', 5, 0, 0, 0};
+    std::vector<char> lengthened = file, newer = file;
+    lengthened.push_back('x');
+    newer[8] = 2;  // the format follows the eight bytes of the header's tag
+    const struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        bool read;
+        std::vector<char> bank, state;
+    } kCases[] = {
+        {"an older plain state", plain, true, {}, plain},
+        {"an empty file, read as an older state", {}, true, {}, {}},
+        {"no bank", encodeSavedState({{}, plain}), true, {}, plain},
+        {"cut in the header", std::vector<char>(file.begin(), file.begin() + 10), false, {}, {}},
+        {"cut in the bank", std::vector<char>(file.begin(), file.begin() + 100), false, {}, {}},
+        {"cut in the state", std::vector<char>(file.begin(), file.end() - 1), false, {}, {}},
+        {"lengthened", lengthened, false, {}, {}},
+        {"a newer format", newer, false, {}, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeSavedState(c.bytes, read), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(read.bank, c.bank);
+        EXPECT_EQ(read.state, c.state);
+    }
 }
 
 std::vector<char> TaggedState(int index, const std::string& name, std::size_t values) {

@@ -48,6 +48,19 @@ bool ReadString(IAttributeList& list, IAttributeList::AttrID key, std::string& v
     return true;
 }
 
+// Appends the stream from where it stands to its end. A read that reports an error ends it too,
+// unless the host is known to report errors on reads that did deliver.
+void ReadRestOfStream(IBStream& stream, IByteChunk& chunk, bool readPastErrors) {
+    uint8 block[kStateReadBlockBytes];
+    for (;;) {
+        int32 bytesRead = 0;
+        const tresult result = stream.read(block, kStateReadBlockBytes, &bytesRead);
+        if (bytesRead <= 0) break;
+        chunk.PutBytes(block, bytesRead);
+        if (result != kResultOk && !readPastErrors) break;
+    }
+}
+
 }  // namespace
 
 void IPlugVST3ControllerBase::GetTrackColor(int& r, int& g, int& b) const {
@@ -109,6 +122,7 @@ IPlugVST3::~IPlugVST3() = default;
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
     QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
     QUERY_INTERFACE(iid, obj, ChannelContext::IInfoListener::iid, ChannelContext::IInfoListener)
+    QUERY_INTERFACE(iid, obj, INLINE_UID_OF(IRZBankState), IRZBankState)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
@@ -295,14 +309,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
     int64 start = 0;
     const bool knowsStart = state->tell(&start) == kResultOk;
     IByteChunk chunk;
-    uint8 block[kStateReadBlockBytes];
-    for (;;) {
-        int32 bytesRead = 0;
-        const tresult result = state->read(block, kStateReadBlockBytes, &bytesRead);
-        if (bytesRead <= 0) break;
-        chunk.PutBytes(block, bytesRead);
-        if (result != kResultOk && GetHost() != kHostWaveLab) break;
-    }
+    ReadRestOfStream(*state, chunk, GetHost() == kHostWaveLab);
     const int stateEnd = MeasureState(chunk, 0);
     int32 bypassed = 0;
     if (stateEnd < 0 || chunk.Get(&bypassed, stateEnd) < 0) return kResultFalse;
@@ -313,6 +320,25 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state) {
     if (Parameter* bypass = getParameterObject(kBypassParam)) bypass->setNormalized(bypassed ? 1.0 : 0.0);
     OnRestoreState();
     return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::getBank(IBStream* stream) {
+    if (!stream) return kResultFalse;
+    IByteChunk image;
+    if (!SaveBankImage(image)) return kResultFalse;
+    int32 written = 0;
+    // A bank cut short is worth nothing: a stream that does not take it whole has failed.
+    if (stream->write(image.GetData(), image.Size(), &written) != kResultOk || written != image.Size())
+        return kResultFalse;
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setBank(IBStream* stream) {
+    if (!stream) return kResultFalse;
+    IByteChunk image;
+    ReadRestOfStream(*stream, image, false);
+    // The load tells the host and the editor of the new values itself, as a bank load from the editor.
+    return LoadBankImage(image, EBankCurrentProgram::kFromBank) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) { return kResultOk; }

@@ -9,6 +9,7 @@
 
 #include "IPlugAPIBase.h"
 #include "IPlugVST3_ProcessorBase.h"
+#include "IRZBankState.h"
 #include "mutex.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -43,7 +44,8 @@ class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ControllerBase,
                   public Steinberg::Vst::SingleComponentEffect,
                   public Steinberg::Vst::IMidiMapping,
-                  public Steinberg::Vst::ChannelContext::IInfoListener {
+                  public Steinberg::Vst::ChannelContext::IInfoListener,
+                  public IRZBankState {
 public:
     static constexpr Steinberg::Vst::ProgramListID kProgramListID = kPresetParam;
     static constexpr Steinberg::Vst::UnitID kMIDICCUnitID = 2;
@@ -98,6 +100,10 @@ public:
 
     // ChannelContext::IInfoListener
     Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+    // IRZBankState
+    Steinberg::tresult PLUGIN_API getBank(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API setBank(Steinberg::IBStream* stream) override;
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     REFCOUNT_METHODS(Steinberg::Vst::SingleComponentEffect)

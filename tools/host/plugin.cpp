@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IRZBankState.h"
 #include "host/text.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -27,6 +28,35 @@ Vst::SpeakerArrangement arrangementFor(int32 channels) {
     if (channels == 2) return Vst::SpeakerArr::kStereo;
     // Any other count as that many speakers from the lowest bit up.
     return channels <= 0 ? Vst::SpeakerArr::kEmpty : (Vst::SpeakerArrangement(1) << channels) - 1;
+}
+
+// The bytes the call writes into a stream; none when it fails.
+template <typename Call>
+tresult writeThrough(std::vector<char>& bytes, Call call) {
+    bytes.clear();
+    IPtr<MemoryStream> stream = owned(new MemoryStream());
+    const tresult result = call(stream.get());
+    if (result == kResultOk && stream->getSize() > 0)
+        bytes.assign(stream->getData(), stream->getData() + stream->getSize());
+    return result;
+}
+
+// The stream reads from a copy, so the plug-in can never touch the caller's bytes.
+template <typename Call>
+tresult readThrough(const std::vector<char>& bytes, Call call) {
+    std::vector<char> copy = bytes;
+    IPtr<MemoryStream> stream = owned(new MemoryStream(copy.data(), static_cast<TSize>(copy.size())));
+    return call(stream.get());
+}
+
+// The bank interface sits on the component, which holds the programs.
+IPtr<iplug::IRZBankState> bankStateOf(Vst::IComponent* component) {
+    iplug::IRZBankState* bankState = nullptr;
+    if (component->queryInterface(INLINE_UID_OF(iplug::IRZBankState), reinterpret_cast<void**>(&bankState)) !=
+            kResultOk ||
+        !bankState)
+        return nullptr;
+    return owned(bankState);
 }
 
 }  // namespace
@@ -217,24 +247,34 @@ std::vector<double> Plugin::outputChannel(int32 channel) const {
 tresult Plugin::getState(std::vector<char>& state) {
     state.clear();
     if (!componentPart) return kNotInitialized;
-    IPtr<MemoryStream> stream = owned(new MemoryStream());
-    const tresult result = componentPart->getState(stream);
-    if (result == kResultOk && stream->getSize() > 0)
-        state.assign(stream->getData(), stream->getData() + stream->getSize());
-    return result;
+    return writeThrough(state, [&](IBStream* stream) { return componentPart->getState(stream); });
 }
 
 tresult Plugin::setState(const std::vector<char>& state) {
     if (!componentPart) return kNotInitialized;
-    // The stream reads from a copy, so the plug-in can never touch the caller's bytes.
-    std::vector<char> bytes = state;
-    IPtr<MemoryStream> stream = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
-    tresult result = componentPart->setState(stream);
-    if (result == kResultOk && separateController) {
-        stream->seek(0, IBStream::kIBSeekSet, nullptr);
-        result = controllerPart->setComponentState(stream);
-    }
-    return result;
+    return readThrough(state, [&](IBStream* stream) {
+        tresult result = componentPart->setState(stream);
+        if (result == kResultOk && separateController) {
+            stream->seek(0, IBStream::kIBSeekSet, nullptr);
+            result = controllerPart->setComponentState(stream);
+        }
+        return result;
+    });
+}
+
+tresult Plugin::getBank(std::vector<char>& bank) {
+    bank.clear();
+    if (!componentPart) return kNotInitialized;
+    const IPtr<iplug::IRZBankState> bankState = bankStateOf(componentPart);
+    if (!bankState) return kNoInterface;
+    return writeThrough(bank, [&](IBStream* stream) { return bankState->getBank(stream); });
+}
+
+tresult Plugin::setBank(const std::vector<char>& bank) {
+    if (!componentPart) return kNotInitialized;
+    const IPtr<iplug::IRZBankState> bankState = bankStateOf(componentPart);
+    if (!bankState) return kNoInterface;
+    return readThrough(bank, [&](IBStream* stream) { return bankState->setBank(stream); });
 }
 
 int32 Plugin::parameterCount() const { return controllerPart ? controllerPart->getParameterCount() : 0; }

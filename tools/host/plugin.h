@@ -82,6 +82,10 @@ public:
     // The component's state through a memory stream; a separate controller is told of a new one.
     Steinberg::tresult getState(std::vector<char>& state);
     Steinberg::tresult setState(const std::vector<char>& state);
+    // The whole bank of programs, for plug-ins that offer it through our own interface (RZ does);
+    // kNoInterface for any other.
+    Steinberg::tresult getBank(std::vector<char>& bank);
+    Steinberg::tresult setBank(const std::vector<char>& bank);
 
     // Controller queries; kNoInterface (or 0) when the plug-in has no controller.
     Steinberg::int32 parameterCount() const;

@@ -52,6 +52,9 @@ public:
     virtual int noticeDescriptor() const { return -1; }
     // True, with a reason, once the device can no longer play (its server went away).
     virtual bool failure(std::string& reason) = 0;
+    // Whether a device that failed may play again when started anew: a sound server that went
+    // away may be restarting, a sound card that failed stays failed.
+    virtual bool mayComeBack() const { return false; }
 };
 
 }  // namespace rzstandalone

@@ -76,6 +76,8 @@ bool JackDevice::connectToServer(std::string& error) {
 
 bool JackDevice::start(AudioRenderer& audioRenderer, std::string& error) {
     if (!connectToServer(error)) return false;
+    // A device started again after its server went away begins whole; its counts go on.
+    broken = false;
     renderer = &audioRenderer;
     for (int c = 0; c < 2; ++c)
         outputs[c] = jack_port_register(client, kOutputNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

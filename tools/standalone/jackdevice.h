@@ -2,7 +2,7 @@
 // Audio and MIDI through a running JACK server: a client with two audio outputs and one MIDI
 // input, rendering in the server's process callback. The renderer is set up again when the server
 // changes its buffer size or sample rate; when the server goes away the device says so through
-// its notice descriptor.
+// its notice descriptor, and may be started again once a server runs.
 
 #include <jack/jack.h>
 
@@ -39,6 +39,7 @@ public:
     int blockFrames() const override { return frames.load(); }
     int noticeDescriptor() const override { return noticeFd; }
     bool failure(std::string& reason) override;
+    bool mayComeBack() const override { return true; }
 
     // The server's ports, one a line with their kind and direction; false when no server runs.
     static bool listPorts(std::ostream& out);

@@ -1,5 +1,6 @@
 #include "standalone/standaloneapp.h"
 
+#include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "standalone/livecomponenthandler.h"
 #include "standalone/liveinstrument.h"
 #include "standalone/loopcallback.h"
+#include "standalone/savedstate.h"
 #include "standalone/signalwatch.h"
 #include "standalone/windowtitle.h"
 
@@ -24,6 +26,9 @@ namespace {
 constexpr const char* kHostName = "rz";
 constexpr Linux::TimerInterval kStatusIntervalMs = 250;
 constexpr int kLongestWaitMs = 100;
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kRetrySeconds{5};
+constexpr Linux::TimerInterval kRetryIntervalMs = 250;
 constexpr double kPercent = 100.0;
 
 std::string percentText(double share) {
@@ -68,7 +73,7 @@ int StandaloneApp::run(const Options& options) {
     shownFrames = device->blockFrames();
 
     std::string failure;
-    const int code = playUntilQuit(*device, options, signals, failure);
+    const int code = playUntilQuit(*device, instrument, options, signals, failure);
     device->stop();
     instrument.halt();
     const bool saved = saveState();
@@ -95,16 +100,11 @@ bool StandaloneApp::loadPlugin(const Options& options) {
 }
 
 bool StandaloneApp::restoreState(const Options& options) {
-    std::vector<char> saved;
+    std::vector<char> bytes;
     std::string error;
-    switch (store.load(saved, error)) {
+    switch (store.load(bytes, error)) {
         case StateStore::Load::Read:
-            if (session->plugin().setState(saved) != kResultOk) {
-                const std::string aside = store.setAside();
-                err << "rz: warning: the saved state \"" << store.path() << "\" could not be restored; "
-                    << (aside.empty() ? "it stays where it is" : "it is kept as \"" + aside + "\"")
-                    << ", and RZ starts with its own" << std::endl;
-            }
+            restoreSaved(bytes);
             break;
         case StateStore::Load::Failed:
             err << "rz: warning: " << error << "; RZ starts with its own state" << std::endl;
@@ -113,6 +113,22 @@ bool StandaloneApp::restoreState(const Options& options) {
             break;
     }
     return applyProgramOptions(options);
+}
+
+// The bank goes first: it makes current the program that the state names, so the state's values
+// become the live edits of that program and every stored program stays as it was saved.
+void StandaloneApp::restoreSaved(const std::vector<char>& bytes) {
+    rzhost::Plugin& plugin = session->plugin();
+    SavedState saved;
+    bool bankRestored = false;
+    if (decodeSavedState(bytes, saved)) {
+        bankRestored = !saved.bank.empty() && plugin.setBank(saved.bank) == kResultOk;
+        if ((saved.bank.empty() || bankRestored) && plugin.setState(saved.state) == kResultOk) return;
+    }
+    const std::string aside = store.setAside();
+    err << "rz: warning: the saved state \"" << store.path() << "\" could not be restored; "
+        << (aside.empty() ? "it stays where it is" : "it is kept as \"" + aside + "\"") << ", and RZ starts with "
+        << (bankRestored ? "the programs it held" : "its own") << std::endl;
 }
 
 // The command line's program comes after the saved state, as the player's choice for this run.
@@ -155,8 +171,8 @@ std::unique_ptr<AudioDevice> StandaloneApp::startDevice(const Options& options, 
     return nullptr;
 }
 
-int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, SignalWatch& signals,
-                                 std::string& failure) {
+int StandaloneApp::playUntilQuit(AudioDevice& device, AudioRenderer& renderer, const Options& options,
+                                 SignalWatch& signals, std::string& failure) {
     IPtr<IPlugView> view;
     std::unique_ptr<rzhost::ViewWindow> window;
     if (options.window) {
@@ -175,11 +191,33 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
             quit = true;
         }
     }));
-    IPtr<ReadableCallback> onNotice = owned(new ReadableCallback([&] {
-        if (device.failure(failure)) {
+    // A device that may come back (a JACK server being restarted) is started again now and then
+    // for a few seconds before rz gives up.
+    Clock::time_point giveUpAt;
+    IPtr<TimerCallback> onRetry;
+    onRetry = owned(new TimerCallback([&] {
+        std::string error;
+        if (device.start(renderer, error)) {
+            runLoop->unregisterTimer(onRetry);
+            failure.clear();
+            out << "rz: playing again\n" << device.describe() << std::flush;
+        } else if (Clock::now() >= giveUpAt) {
+            runLoop->unregisterTimer(onRetry);
             code = kExitFailure;
             quit = true;
         }
+    }));
+    IPtr<ReadableCallback> onNotice = owned(new ReadableCallback([&] {
+        if (!device.failure(failure)) return;
+        if (!device.mayComeBack()) {
+            code = kExitFailure;
+            quit = true;
+            return;
+        }
+        err << "rz: " << failure << "; trying to play again for " << kRetrySeconds.count() << " seconds" << std::endl;
+        device.stop();
+        giveUpAt = Clock::now() + kRetrySeconds;
+        runLoop->registerTimer(onRetry, kRetryIntervalMs);
     }));
     IPtr<TimerCallback> onStatus = owned(new TimerCallback([&] { reportStatus(device, window.get()); }));
     runLoop->registerEventHandler(onSignal, signals.descriptor());
@@ -195,6 +233,7 @@ int StandaloneApp::playUntilQuit(AudioDevice& device, const Options& options, Si
         if (window) window->handleEvents();
     }
 
+    runLoop->unregisterTimer(onRetry);
     runLoop->unregisterTimer(onStatus);
     runLoop->unregisterEventHandler(onNotice);
     runLoop->unregisterEventHandler(onSignal);
@@ -222,13 +261,16 @@ void StandaloneApp::reportStatus(AudioDevice& device, rzhost::ViewWindow* window
 }
 
 bool StandaloneApp::saveState() {
-    std::vector<char> state;
+    rzhost::Plugin& plugin = session->plugin();
+    SavedState saved;
     std::string error;
-    if (session->plugin().getState(state) != kResultOk || state.empty()) {
+    if (plugin.getState(saved.state) != kResultOk || saved.state.empty()) {
         err << "rz: warning: the plug-in gave no state to save" << std::endl;
         return false;
     }
-    if (!store.save(state, error)) {
+    if (plugin.getBank(saved.bank) != kResultOk)
+        err << "rz: warning: the plug-in keeps no bank for rz; only its current program is saved" << std::endl;
+    if (!store.save(encodeSavedState(saved), error)) {
         err << "rz: error: the state was not saved: " << error << std::endl;
         return false;
     }

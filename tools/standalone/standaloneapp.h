@@ -1,12 +1,13 @@
 #pragma once
 // rz from start to quit: the plug-in loaded and given its saved state (and the program the command
 // line asks for), the audio device started, the editor shown in its window or the connections
-// printed, the run loop turned until the user quits, a signal arrives or the device fails, and the
-// state saved on the way out.
+// printed, the run loop turned until the user quits, a signal arrives or the device fails for good,
+// and the state saved on the way out.
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/runloop.h"
 #include "render/pluginsession.h"
@@ -36,10 +37,13 @@ public:
 private:
     bool loadPlugin(const Options& options);
     bool restoreState(const Options& options);
+    // A state file that the plug-in refuses is set aside, with a warning.
+    void restoreSaved(const std::vector<char>& bytes);
     bool applyProgramOptions(const Options& options);
     std::unique_ptr<AudioDevice> startDevice(const Options& options, AudioRenderer& renderer);
     // The exit code; `failure` says why the device stopped when it did.
-    int playUntilQuit(AudioDevice& device, const Options& options, SignalWatch& signals, std::string& failure);
+    int playUntilQuit(AudioDevice& device, AudioRenderer& renderer, const Options& options, SignalWatch& signals,
+                      std::string& failure);
     bool saveState();
     // Shows what changed since last time, the current program or the xruns: in the window's title,
     // or without a window on the terminal.

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kFileName = "state";
 constexpr const char* kFolderName = "rz";
 constexpr const char* kSetAsideSuffix = ".unreadable";
-// A state is a few hundred bytes; anything far larger is not one.
+// A state with its bank is a few tens of kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kLargestState = 1 << 20;
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
