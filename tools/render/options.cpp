@@ -1,9 +1,9 @@
 #include "render/options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
+#include "render/commandline.h"
 #include "render/programsource.h"
 
 namespace rzrender {
@@ -16,33 +16,8 @@ constexpr int kMinBlock = 1;
 constexpr int kMaxBlock = 8192;
 constexpr int kMaxProgram = 63;
 constexpr double kMaxTailSeconds = 600.0;
-const char* const kValueOptions[] = {"--plugin", "--sample-rate", "--block", "--program", "--bank",
-                                     "--preset", "--param",       "--tail",  "--format",  "--precision"};
-
-bool takesValue(const std::string& name) {
-    for (const char* option : kValueOptions)
-        if (name == option) return true;
-    return false;
-}
-
-bool parseInteger(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
-bool integerIn(const std::string& option, const std::string& text, long low, long high, int& out, std::string& error) {
-    long value = 0;
-    if (!parseInteger(text, value) || value < low || value > high) {
-        error = option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                ", not \"" + text + "\"";
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
+const std::vector<std::string> kValueOptions = {"--plugin", "--sample-rate", "--block", "--program", "--bank",
+                                                "--preset", "--param",       "--tail",  "--format",  "--precision"};
 
 bool parseTail(const std::string& text, double& out, std::string& error) {
     char* end = nullptr;
@@ -150,18 +125,8 @@ bool parseOptions(const std::vector<std::string>& args, RenderOptions& options, 
             continue;
         }
         if (applyFlag(arg, options)) continue;
-        // "--name=value" or "--name value".
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = takesValue(name) ? name + " needs a value" : "unknown option \"" + name + "\" (see --help)";
-            return false;
-        }
+        std::string name, value;
+        if (!optionWithValue(args, i, kValueOptions, name, value, error)) return false;
         if (!applyValue(name, value, options, error)) return false;
     }
     if (onlyLists(options)) return true;

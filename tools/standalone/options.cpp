@@ -1,11 +1,12 @@
 #include "standalone/options.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "render/commandline.h"
 #include "render/programsource.h"
 
 namespace rzstandalone {
+
+using rzrender::integerIn;
+using rzrender::optionWithValue;
 
 namespace {
 
@@ -14,27 +15,8 @@ constexpr long kMaxSampleRate = 384000;
 constexpr long kMinPeriod = 16;
 constexpr long kMaxPeriod = 8192;
 constexpr long kMaxProgram = 63;
-const char* const kValueOptions[] = {"--plugin", "--driver",  "--device", "--sample-rate",
-                                     "--period", "--program", "--bank",   "--preset"};
-
-bool takesValue(const std::string& name) {
-    for (const char* option : kValueOptions)
-        if (name == option) return true;
-    return false;
-}
-
-bool integerIn(const std::string& option, const std::string& text, long low, long high, int& out, std::string& error) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || value < low || value > high) {
-        error = option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                ", not \"" + text + "\"";
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
+const std::vector<std::string> kValueOptions = {"--plugin", "--driver",  "--device", "--sample-rate",
+                                                "--period", "--program", "--bank",   "--preset"};
 
 bool applyFlag(const std::string& name, Options& o) {
     if (name == "--connect")
@@ -86,22 +68,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (applyFlag(arg, options)) continue;
-        // "--name=value" or "--name value".
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (name.size() < 3 || name.compare(0, 2, "--") != 0) {
+        const std::string written = arg.substr(0, arg.find('='));
+        if (written.size() < 3 || written.compare(0, 2, "--") != 0) {
             error = "unexpected argument \"" + arg + "\" (see --help)";
             return false;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = takesValue(name) ? name + " needs a value" : "unknown option \"" + name + "\" (see --help)";
-            return false;
-        }
+        std::string name, value;
+        if (!optionWithValue(args, i, kValueOptions, name, value, error)) return false;
         if (!applyValue(name, value, options, error)) return false;
     }
     return options.help || options.listDevices ||
