@@ -15,7 +15,6 @@
 #include "IPlugFxFormat.h"
 #include "host_bundle.h"
 #include "program_state.h"
-#include "render/bankfile.h"
 #include "rz.param.h"
 #include "rz_fixture.h"
 
@@ -117,14 +116,6 @@ TEST(FactoryBank, EveryProgramSoundsAndDiffersFromTheOthers) {
 
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
-
-rzrender::BankFile ReadBank(const std::vector<char>& image) {
-    rzrender::BankFile bank;
-    std::string error;
-    EXPECT_TRUE(rzrender::readBankFile(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), bank, error))
-        << error;
-    return bank;
-}
 
 // The live state's program and values.
 rzstate::StateLayout LiveState(rzhost::Plugin& plugin, std::vector<char>& state) {

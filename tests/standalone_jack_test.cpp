@@ -13,7 +13,6 @@
 
 #include "jack_session.h"
 #include "program_state.h"
-#include "render/bankfile.h"
 #include "render/pluginsession.h"
 #include "standalone/programlabel.h"
 #include "standalone/savedstate.h"
@@ -38,14 +37,6 @@ rzstandalone::SavedState ReadSaved(const std::filesystem::path& path) {
     rzstandalone::SavedState saved;
     EXPECT_TRUE(rzstandalone::decodeSavedState(ReadFile(path), saved));
     return saved;
-}
-
-rzrender::BankFile ReadBank(const std::vector<char>& image) {
-    rzrender::BankFile bank;
-    std::string error;
-    EXPECT_TRUE(rzrender::readBankFile(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), bank, error))
-        << error;
-    return bank;
 }
 
 // The first frame of a recording, from `from` on, where either channel is not silent; -1 if none.
