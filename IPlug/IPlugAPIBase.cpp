@@ -65,7 +65,10 @@ void IPlugAPIBase::InformHostOfProcessorChanges() {
         BeginInformHostOfParamChange(i);
         InformHostOfParamChange(i, mProcessorValues[i]);
         EndInformHostOfParamChange(i);
-        SendParameterValueFromDelegate(i, mProcessorValues[i], true);
+        // The editor shows the parameter as it is now: a program recalled since the change was
+        // queued has set it again, and its own values reach the editor through another queue that
+        // may have been drained already.
+        SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
     }
     if (mParamValuesRecalled.load(std::memory_order_acquire))
         InformHostOfPresetChange();

@@ -41,8 +41,8 @@ public:
     void SetParameterValueFromProcessor(int paramIdx, double normalizedValue) noexcept;
 
     // Main thread: one begin/perform/end gesture, with the latest value, for each parameter that
-    // the processor moved since the last call, each value also sent to the editor; then, when a
-    // recall happened on the audio thread, InformHostOfPresetChange. Every idle tick runs it.
+    // the processor moved since the last call, and the editor shown each one's present value; then,
+    // when a recall happened on the audio thread, InformHostOfPresetChange. Every idle tick runs it.
     void InformHostOfProcessorChanges();
 
     void OnParamValuesRecalled() override;

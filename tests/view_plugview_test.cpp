@@ -366,6 +366,21 @@ TEST_F(EditorView, AFullQueueFromTheAudioThreadStillEndsWithEveryControlRight) {
     EXPECT_DOUBLE_EQ(plug->BoxValue(), 0.5);
 }
 
+// A learned controller moves a parameter on the audio thread, and a program recalled there sets it
+// again before the next idle tick: whether the editor's frame or the idle tick comes first, the
+// control ends at the parameter's value, not at the controller's.
+TEST_F(EditorView, AProgramRecalledOverALearnedChangeLeavesTheControlAtItsParameter) {
+    ASSERT_EQ(Attach(frame), kResultOk);
+    plug->pretendAudioThread = true;
+    plug->SetParameterValueFromProcessor(kBoxParam, 0.9);
+    plug->GetParam(kBoxParam)->SetNormalized(0.2);
+    plug->SendParameterValueFromDelegate(kBoxParam, 0.2, true);
+    plug->pretendAudioThread = false;
+    plug->DrainEditorParamQueue();
+    plug->InformHostOfProcessorChanges();
+    EXPECT_DOUBLE_EQ(plug->BoxValue(), 0.2);
+}
+
 TEST_F(EditorView, ChangesQueuedForAClosedEditorAreNotReplayedIntoTheNextOne) {
     plug->GetParam(kBoxParam)->SetNormalized(0.4);
     plug->pretendAudioThread = true;
